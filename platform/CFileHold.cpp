@@ -2,6 +2,7 @@
 
 #include "PathBytes.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -40,6 +41,24 @@ int OpenFile(const QByteArray &name, struct stat *opened)
         return -1;
     }
     return fd;
+}
+
+// A file whose size or time changed this recently is being written, whoever
+// holds it: where locks do not pass between the programs sharing a disk (a
+// FUSE file system such as sshfs, a network mount without locks), the
+// writer's hold tells nobody, and its writes are all that does.
+constexpr qint64 kWritingSeconds = 60;
+
+bool WrittenLately(int fd, const struct stat &opened)
+{
+    struct stat now
+    {
+    };
+    if (::fstat(fd, &now) != 0 || now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec
+        || now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)
+        return true;
+    // A time ahead of this clock (another machine's) counts as now.
+    return QDateTime::currentSecsSinceEpoch() - qint64(now.st_mtim.tv_sec) < kWritingSeconds;
 }
 
 // Holds of files that are gone or were replaced (a writer that removed its
@@ -122,6 +141,10 @@ CFileHold::Use CFileHold::WhileUnheld(const QString &path, const std::function<v
             qCWarning(lcHold).noquote() << "The disk keeps no locks; nothing tells whether" << path
                                         << "is being written:" << qt_error_string(errno);
         }
+    }
+    if (use == Use::Unheld && WrittenLately(fd, opened)) {
+        qCInfo(lcHold).noquote() << "Written within the last minute, so being written, though nobody holds it:" << path;
+        use = Use::Held;
     }
     if (use == Use::Unheld)
         what();

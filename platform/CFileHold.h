@@ -7,7 +7,9 @@
 // takes a file that is being written. Works wherever the file system keeps
 // such locks for all who share it: local disks (ext4, tmpfs, FUSE mounts
 // such as exFAT, where the kernel keeps them) and network file systems that
-// lock.
+// lock. Where locks do not pass (a FUSE file system such as sshfs, a network
+// mount without locks), a file whose size or modification time changed
+// within the last minute counts as held, whoever writes it.
 //
 // Names are bytes (PathBytes); a link is never followed. Thread-safe.
 #pragma once
@@ -28,10 +30,11 @@ public:
 
     enum class Use {
         Unheld, // `what` ran while no other program could hold the file
-        Held, // a program holds it (this one included): `what` did not run
+        Held, // a program holds it (this one included), or wrote it within the last minute: `what` did not run
         Gone, // no such file, or it is no regular file: `what` did not run
     };
-    // Runs `what` while holding the file alone, when nobody else holds it. A
-    // file system that keeps no locks tells no writer: `what` runs.
+    // Runs `what` while holding the file alone, when nobody else holds it
+    // and nobody wrote it within the last minute. On a file system that keeps
+    // no locks, only the writes tell a writer.
     static Use WhileUnheld(const QString &path, const std::function<void()> &what);
 };

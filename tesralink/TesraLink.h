@@ -1032,12 +1032,17 @@ TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *se
  * which they are searched and overwritten as the account's); action 1
  * deletes them with their tags. Recordings without a tag are left, and so
  * are those being recorded (by any installation, machine or account: the
- * program writing a recording holds it) and, for action 0, those whose names
+ * program writing a recording holds it, and a file written within the last
+ * minute counts as being recorded, whoever holds it, for mounts that pass no
+ * locks) and, for action 0, those whose names
  * carry no start time, which could not be filed; the operator hears of them
  * by event (7, 1). Needs the client-configuration right
  * (TESRA_RIGHT_CLIENT_CONFIG; a cloud session holds it only when granted).
  * The number taken or deleted; -1 for a null or empty disk or another action,
- * -8 when no user is logged in, -15 without the right (nothing changes). */
+ * -8 when no user is logged in, -15 without the right (nothing changes),
+ * -50 (TESRA_CLIENT_ERROR_NOT_SAVED) when recordings could not be taken as
+ * their new tags could not be written (the disk is full): they stay as they
+ * are, and event (7, 1) says which and why. */
 TESRA_API int Tesra_Client_TakeOthersRecordings(const char *disk, int action);
 TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);
 /* 1 and the plan; -1 the window has no plan, -2 null output. */

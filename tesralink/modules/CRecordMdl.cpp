@@ -167,8 +167,8 @@ int CRecordMdl::DiskPass()
     bool roomAgain = false;
     // A new log-in hears of a disk without room again.
     if (m_forgetNoRoom.exchange(false))
-        m_noRoom = false;
-    const bool toldNoRoom = m_noRoom;
+        m_noRoom = NoRoom::None;
+    const NoRoom told = m_noRoom;
     bool startOverwrite = false;
     bool startRecord = false;
     bool overwrite = false;
@@ -224,7 +224,7 @@ int CRecordMdl::DiskPass()
                 store->SetRecordFolder(QString());
                 stopAll = true;
                 noDisk = true;
-                m_noRoom = true;
+                m_noRoom = NoRoom::BeyondReserve;
             }
             startOverwrite = overwrite && passValue <= passFloor;
             if (chosen.isEmpty()) {
@@ -238,26 +238,28 @@ int CRecordMdl::DiskPass()
                 }
                 store->SetDiskReady(true);
                 // Recording that stopped for lack of room can go on.
-                roomAgain = toldNoRoom;
-                m_noRoom = false;
+                roomAgain = told != NoRoom::None;
+                m_noRoom = NoRoom::None;
             }
         }
     }
     // Live view, the dispatcher and new threads are reached with no lock held.
     if (stopAll)
         StopAllRecord();
+    // What the host was told follows the disks: each change between no room
+    // beyond the reserve and room short of the margin is told anew.
     if (noDisk) {
-        if (!toldNoRoom)
+        if (told != NoRoom::BeyondReserve)
             qCWarning(lcModules).noquote()
                 << QStringLiteral("No recording disk has room beyond the reserve of %1 MiB: recording stopped")
                        .arg(reserve);
-        NotifyNoDisk(NoDiskNote::kNoRoom, !toldNoRoom);
+        NotifyNoDisk(NoDiskNote::kNoRoom, told != NoRoom::BeyondReserve);
     }
     // Every disk has room beyond the reserve, but none more than the margin
     // a new recording needs: unless overwriting can give one that margin,
     // no recording starts, and the host hears it as it hears of no room.
-    if (noneChosen && !toldNoRoom && NoDiskTakesRecordings(shortOnes, reserve, overwrite)) {
-        m_noRoom = true;
+    if (noneChosen && told != NoRoom::Margin && NoDiskTakesRecordings(shortOnes, reserve, overwrite)) {
+        m_noRoom = NoRoom::Margin;
         NotifyNoDisk(NoDiskNote::kNoRoom, true, true);
     }
     if (roomAgain) {

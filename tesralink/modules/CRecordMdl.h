@@ -17,8 +17,10 @@
 // MSG_NOTE_NO_DISK; so does, once and without stopping what records, a pass
 // whose disks all have room beyond the reserve but none the margin a new
 // recording needs, which overwriting cannot give any of them (the log says
-// why for each); the first pass that chooses a folder after that posts it
-// with the state "room again", so the host hears of both changes.
+// why for each); a pass that finds the disks changed from one of these to
+// the other tells the host and the log anew; the first pass that chooses a
+// folder after that posts it with the state "room again", so the host hears
+// of every change.
 // It has no module number; its queue thread never runs.
 //
 // The workers share one stop flag and take no lock but the record settings'
@@ -122,10 +124,16 @@ private:
     bool m_stop = false; // guarded by m_stopMutex
     // The disk worker's own: a disk was in the list.
     bool m_seenDisk = false;
-    // The disk worker's own: a pass found no disk with room beyond the
-    // reserve and no record folder was chosen since; the pass that chooses
-    // one tells the host that there is room again.
-    bool m_noRoom = false;
+    // The disk worker's own: what the host was last told of the disks'
+    // room, since a record folder was last chosen. A pass that finds them
+    // otherwise tells the host anew; the pass that chooses a folder tells it
+    // that there is room again.
+    enum class NoRoom {
+        None,
+        BeyondReserve, // no disk has room beyond the reserve
+        Margin, // room beyond it, but none the margin a new recording needs
+    };
+    NoRoom m_noRoom = NoRoom::None;
     // Set by startRecordThread (a log-in): the next pass forgets m_noRoom.
     std::atomic<bool> m_forgetNoRoom { false };
     // The disks the next overwrite step frees; empty: every recording disk.

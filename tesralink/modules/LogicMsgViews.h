@@ -452,8 +452,9 @@ struct RecordFileNote
 
 // MSG_NOTE_NO_DISK from the record module: no recording disk has room
 // beyond the reserve (the disk worker's note, at every pass that finds it
-// so; `changed` on the first of them since a log-in or since there was
-// room), a disk has room again after that (once), or a full disk has nothing
+// so; `changed` on the first of them since a log-in, since there was room or
+// since the disks had room beyond the reserve but short of the margin), a
+// disk has room again after that (once), or a full disk has nothing
 // left to overwrite. `marginOnly` with kNoRoom: the disks have room beyond
 // the reserve, but none the margin a new recording needs; what records goes
 // on.

@@ -6,6 +6,7 @@
 #include "RecordFileEntry.h"
 #include "RecordTag.h"
 #include "TesraLink.h"
+#include "platform/CAppFolder.h"
 #include "platform/CFileHold.h"
 #include "platform/CIniFile.h"
 #include "platform/CWholeFile.h"
@@ -133,6 +134,70 @@ bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QSt
     RecordTag::Remove(recording);
     qCInfo(lcStores).noquote() << "Tag of a recording that is gone removed:" << file;
     return true;
+}
+
+// A take writes a recording's tag anew a minute at least after the
+// recording's last write (one written later is being recorded); the
+// library's writer writes it at the recording's start, or at its end.
+const qint64 kRetaggedAfterSeconds = 60;
+
+// Whether the recording's tag was written anew after the recording was
+// finished (it was taken) and names another owner than the account of the
+// user folder. Only such tags are read: the filing at every start reads no
+// tag of the recordings its rows name otherwise.
+bool RetaggedForAnother(const QString &recording, const PathState &state, const QString &userFolder)
+{
+    const PathState tagState = pathState(RecordTag::PathOf(recording));
+    RecordTag::Tag tag;
+    return tagState.file && tagState.modified - state.modified >= kRetaggedAfterSeconds
+        && RecordTag::Read(recording, &tag) && !RecordTag::IsOwn(tag, userFolder);
+}
+
+// The rows other accounts of this installation hold for recordings this
+// account took or deleted: their indexes lose them, so that only the new
+// owner lists them, and no former owner closes or repairs them as its own.
+// An index another program holds past the busy wait keeps them: its next
+// start drops the rows of recordings taken from it (RetaggedForAnother).
+void DropFromOtherIndexes(const QStringList &recordings, const QString &userFolder)
+{
+    if (recordings.isEmpty())
+        return;
+    const QString own = Clean(userFolder);
+    for (const char *kind : { "data/users", "data/cloudusers" }) {
+        const QDir accounts(CAppFolder::FilePath(QLatin1String(kind)));
+        for (const QString &name : accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString folder = Clean(accounts.filePath(name));
+            const QString file = folder + QStringLiteral("/storage.db");
+            if (folder == own || !pathState(file).file)
+                continue;
+            const QString connection = QStringLiteral("storage-former#%1").arg(++g_copyConnections);
+            int dropped = 0;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(file);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("DELETE FROM ManualRecord WHERE FilePath=?"));
+                    for (const QString &path : recordings) {
+                        q.addBindValue(CStorageManager::pathValue(path));
+                        if (q.exec())
+                            dropped += std::max(0, q.numRowsAffected());
+                    }
+                    q.finish();
+                    if (!db.commit()) {
+                        db.rollback();
+                        dropped = 0;
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+            if (dropped > 0)
+                qCInfo(lcStores).noquote()
+                    << dropped << "rows of recordings this account took or deleted left the index of" << folder;
+        }
+    }
 }
 
 // What the recording's tag tells: device, channel, window and type.
@@ -406,8 +471,15 @@ int CRecordIndexRebuild::FileUnindexed(
             if (seen.contains(path))
                 continue;
             seen.insert(path);
-            if (known.contains(path))
+            if (known.contains(path)) {
+                // Taken by another owner since: its row leaves this index.
+                if (RetaggedForAnother(path, state, userFolder)) {
+                    qCWarning(lcStores).noquote()
+                        << "Recording another owner took leaves this account's index:" << path;
+                    store.deleteRecordByPath(path);
+                }
                 continue;
+            }
             // Only what this account of this installation wrote, as its tag
             // proves.
             RecordTag::Tag tag;
@@ -705,6 +777,11 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
     // What is left as it is, for the operator: one text for each recording.
     QStringList recording;
     QStringList unfileable;
+    // Not taken: their tags could not be written, and why (the first reason).
+    QStringList untaken;
+    QString untakenWhy;
+    // Taken or deleted: their rows move from the former owners' indexes.
+    QStringList moved;
     for (const QString &file : RecordingsOfDisk(folder)) {
         RecordTag::Tag tag;
         if (!RecordTag::Read(file, &tag) || RecordTag::IsOwn(tag, userFolder))
@@ -744,9 +821,13 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
                 own.machine.clear();
                 own.seat.clear();
                 own.host.clear();
-                if (!RecordTag::Write(file, own)) {
+                QString why;
+                if (!RecordTag::Write(file, own, &why)) {
                     qCWarning(lcStores).noquote()
-                        << "Recording of" << owner << "could not be taken, its tag not written:" << file;
+                        << "Recording of" << owner << "could not be taken, its tag not written:" << file << "-" << why;
+                    untaken.append(file);
+                    if (untakenWhy.isEmpty())
+                        untakenWhy = why;
                     return;
                 }
                 qCInfo(lcStores).noquote() << "Recording of" << owner << "taken as this account's own:" << file;
@@ -758,13 +839,23 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
             recording.append(file);
         }
         done += acted ? 1 : 0;
+        if (acted)
+            moved.append(file);
     }
+    DropFromOtherIndexes(moved, userFolder);
     if (done > 0 && !remove) {
         StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
         StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
     }
-    if (!recording.isEmpty() || !unfileable.isEmpty()) {
+    if (!recording.isEmpty() || !unfileable.isEmpty() || !untaken.isEmpty()) {
         QStringList parts;
+        // They stay another owner's as their tags say (the account's own
+        // perhaps, which only the tags could tell): nothing is deleted.
+        if (!untaken.isEmpty())
+            parts.append(QStringLiteral("%1 not taken, as their tags could not be written (%2), so they stay as they "
+                                        "are and nothing was deleted: make room on the disk and take them again (%3)")
+                             .arg(untaken.size())
+                             .arg(untakenWhy, untaken.join(", ")));
         if (!recording.isEmpty())
             parts.append(QStringLiteral("%1 being recorded now (%2)").arg(recording.size()).arg(recording.join(", ")));
         if (!unfileable.isEmpty())
@@ -779,5 +870,6 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
         CStoreSession::Current()->Notify(
             TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()), 0, 0);
     }
-    return done;
+    // A take that failed is told as such, never as a take of none.
+    return untaken.isEmpty() ? done : TESRA_CLIENT_ERROR_NOT_SAVED;
 }

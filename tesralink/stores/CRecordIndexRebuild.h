@@ -48,7 +48,9 @@
 // when it ended with rows it could not file (NoteForNextStart) and forgets
 // them once looked through.
 // The filing at a start also removes this account's tags in those folders
-// whose recordings have been gone a while and that no row names.
+// whose recordings have been gone a while and that no row names, and drops
+// the rows of recordings another owner took since (their tags written anew
+// after they were finished name another owner): the recordings stay.
 // StartFilingFolder does the same for a folder set as a record folder.
 // Either filing knows a recording that a folder moved elsewhere: a row whose
 // file is gone, naming the same folder and file name and the same device and
@@ -119,10 +121,15 @@ public:
     // The recordings another owner tagged in the record folders of the disk
     // become the account's own (their tags then name it, this machine, seat
     // and installation, and a filing is queued that files them), or are
-    // deleted with their tags and rows (`remove`). Recordings without a tag
+    // deleted with their tags and rows (`remove`). Either way their rows
+    // leave the indexes of the installation's other accounts (a former owner
+    // elsewhere drops them at its next start). Recordings without a tag
     // are left, and so are those a program is writing (by any installation,
-    // machine or account) and, to be taken, those whose names carry no start
-    // time (they could not be filed): a warning line and the host (event
-    // (7, 1)) name them. The number taken or deleted.
+    // machine or account; held, or written within the last minute) and, to
+    // be taken, those whose names carry no start time (they could not be
+    // filed): a warning line and the host (event (7, 1)) name them. The
+    // number taken or deleted; TESRA_CLIENT_ERROR_NOT_SAVED when a tag could
+    // not be written (the disk is full): those are not taken, and the host
+    // hears why.
     static int TakeNotOwn(const QString &disk, const QString &userFolder, bool remove);
 };

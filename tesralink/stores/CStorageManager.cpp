@@ -747,6 +747,10 @@ bool CStorageManager::closeLeftOpen(
     const QString below = disk.isEmpty() ? QFileInfo(QFileInfo(path).path()).path() : disk;
     if (linkBelow(below, path))
         return drop("it lies behind a link:");
+    // Another owner's since (another account or installation took it): the
+    // recording and its tag are theirs, never repaired or removed from here.
+    if (RecordTag::Tag tag; RecordTag::Read(path, &tag) && !RecordTag::IsOwn(tag, m_session->UserFolder()))
+        return drop("its tag names another owner:");
     uint32_t end = std::max(endTime, beginTime);
     if (IsAvi(path)) {
         AviRepair::Result repaired;

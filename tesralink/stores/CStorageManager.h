@@ -127,7 +127,9 @@ public:
     // Closes the recordings left open by a program that is no longer running:
     // an AVI file gets its index and header (AviRepair), its row the real end
     // time and size; a file that is gone, or holds nothing playable, loses
-    // its row. Runs when the index opens. Returns the rows closed.
+    // its row, and so does one whose tag names another owner (taken since),
+    // which is left as it is. Runs when the index opens. Returns the rows
+    // closed.
     int recoverOpenRecordings();
     // The files of the channel that overlap [begin, end] (both edges count)
     // and still exist; type 0 for any type. Returns the number listed.

@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace RecordTag {
 
@@ -41,7 +42,7 @@ QString PathOf(const QString &recording)
     return recording.left(slash + 1) + QLatin1Char('.') + recording.mid(slash + 1) + QStringLiteral(".tag");
 }
 
-bool Write(const QString &recording, const Tag &tag)
+bool Write(const QString &recording, const Tag &tag, QString *error)
 {
     if (recording.isEmpty())
         return false;
@@ -73,7 +74,7 @@ bool Write(const QString &recording, const Tag &tag)
     text += "window=" + QByteArray::number(tag.window) + '\n';
     text += "type=" + QByteArray::number(tag.recordType) + '\n';
     text += "vendor=" + QByteArray::number(tag.vendorType) + '\n';
-    return writeWhole(PathOf(recording), text);
+    return CWholeFile::Save(PathOf(recording), text, int(0644 & ~CWholeFile::Umask()), error);
 }
 
 bool Read(const QString &recording, Tag *tag)
@@ -224,19 +225,40 @@ QString StoredSeat(const QString &path)
     return QUuid::fromString(text).isNull() ? QString() : text;
 }
 
+// Whether the file system numbers its files anew at each mount: FUSE (an
+// exFAT or NTFS disk, sshfs), FAT and the kernel's exFAT. The number of a
+// folder there tells nothing once the disk is mounted again.
+bool NumbersFilesPerMount(const QByteArray &path)
+{
+    constexpr unsigned long kFuse = 0x65735546;
+    constexpr unsigned long kFat = 0x4d44;
+    constexpr unsigned long kExFat = 0x2011BAB0;
+    struct statfs info
+    {
+    };
+    if (::statfs(path.constData(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == kFuse || type == kFat || type == kExFat;
+}
+
 // Where the application folder lies on its disk: its inode and, where the
 // file system keeps it, its birth. The folder renamed, moved within its
 // disk or reached through a link is the same place; a copy of it (onto
-// another system, or made beside it) is another. Empty when unknown.
+// another system, or made beside it) is another. On a file system that
+// numbers its files anew at each mount, its kind and the birth, where kept,
+// stand for the inode: what a new mount of the disk keeps (a copy onto such
+// a disk at the same path of a cloned system is then not told apart by its
+// place). Empty when unknown.
 QString FolderPlace()
 {
+    const QByteArray path = pathBytes(CAppFolder::Path());
     struct statx info
     {
     };
-    if (::statx(AT_FDCWD, pathBytes(CAppFolder::Path()).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0
-        || !(info.stx_mask & STATX_INO))
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_INO))
         return QString();
-    QString place = QString::number(info.stx_ino);
+    QString place = NumbersFilesPerMount(path) ? QStringLiteral("per-mount") : QString::number(info.stx_ino);
     if (info.stx_mask & STATX_BTIME)
         place += QStringLiteral(":%1.%2").arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
     return place;

@@ -32,7 +32,9 @@
 // seat only tells such a copy apart, and its loss never makes an account's
 // own recordings another's: the application folder notes each seat it is
 // used on ("data/seats.ini", with the folder's place on its disk, which a
-// copy of the folder does not share), so a seat removed, emptied or out of
+// copy of the folder does not share and a new mount of its disk keeps, also
+// where the file system numbers its files anew at each mount, as FUSE and
+// exFAT do), so a seat removed, emptied or out of
 // reach (no home, a read-only one) leaves the recordings tagged with an
 // earlier one this system's, and a missing or empty seat is made anew. A tag
 // with a seat is another owner's where the seat is neither this system's
@@ -72,8 +74,8 @@ struct Tag
 QString PathOf(const QString &recording);
 // Writes the recording's tag; the account of the current session, this
 // machine, seat, host and installation where the tag names none. False when
-// it cannot be written.
-bool Write(const QString &recording, const Tag &tag);
+// it cannot be written, and `error`, when given, says why.
+bool Write(const QString &recording, const Tag &tag, QString *error = nullptr);
 // The recording's tag; false when there is none that reads.
 bool Read(const QString &recording, Tag *tag);
 // Removes the tag of a recording that is gone.

@@ -162,6 +162,10 @@ bool Reader::WalkHeader(qint64 begin, qint64 end, Header *header)
         if (got < 8)
             return false;
         const uint32_t size = U32(head + 4);
+        // The size of a chunk whose body lies whole inside its list; 0 for
+        // one running past the list's end, whose fields the repair may not
+        // write (they would land on what follows the list).
+        const uint32_t whole = at + 8 + qint64(size) <= end ? size : 0;
         if (Is(head, "LIST")) {
             if (got < 12)
                 return false;
@@ -178,15 +182,15 @@ bool Reader::WalkHeader(qint64 begin, qint64 end, Header *header)
                 return true;
         } else if (Is(head, "avih")) {
             header->avihAt = at + 8;
-            header->avihSize = size;
+            header->avihSize = whole;
         } else if (Is(head, "dmlh")) {
             header->dmlhAt = at + 8;
-            header->dmlhSize = size;
+            header->dmlhSize = whole;
         } else if (Is(head, "strh") && !header->streams.empty()) {
             if (size < 28)
                 return false;
             header->streams.back().strhAt = at + 8;
-            header->streams.back().strhSize = size;
+            header->streams.back().strhSize = whole;
         } else if (Is(head, "strf") && !header->streams.empty()) {
             header->streams.back().strfAt = at + 8;
             header->streams.back().strfSize = size;

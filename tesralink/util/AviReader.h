@@ -31,6 +31,9 @@ constexpr double kFastestRate = 60;
 // A chunk longer than this is taken for garbage rather than a frame.
 constexpr uint32_t kLargestChunk = 64u << 20;
 
+// The sizes of the header chunks the repair writes (avih, dmlh, strh) are
+// 0 where a chunk's body runs past the end of its list: its fields are read
+// as they lie, but never written.
 struct Stream
 {
     qint64 strhAt = -1; // the strh chunk's data

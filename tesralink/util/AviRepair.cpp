@@ -200,11 +200,15 @@ bool Close(const QString &path, Result *result)
         PutU32(value, number);
         return file.seek(offset) && file.write(reinterpret_cast<const char *>(value), 4) == 4;
     };
-    // A count goes only where its chunk holds the field: a header chunk
-    // shorter than its kind (a crafted or foreign file) would otherwise have
-    // the next chunk's head overwritten, and the header would read no more.
+    // A count goes only where its chunk holds the field, and the chunk's
+    // whole body lies inside its list and before the movi list: a header
+    // chunk shorter than its kind, or one running past its list (a crafted or
+    // foreign file), would otherwise have what follows overwritten (the next
+    // chunk's head, the movi list's head, the first frame's size) and the
+    // file would read less than before.
     const auto putField = [&](qint64 chunkAt, uint32_t chunkSize, uint32_t field, uint32_t number) {
-        return chunkSize < field + 4 || put(chunkAt + field, number);
+        return chunkSize < field + 4 || chunkAt + qint64(chunkSize) > header.moviSizeAt - 4
+            || put(chunkAt + field, number);
     };
     uint32_t videoFrames = 0;
     bool ok = put(4, uint32_t(total - 8)) && put(header.moviSizeAt, uint32_t(span.end - header.moviSizeAt - 4));

@@ -3,6 +3,7 @@
 // device and mounted through FUSE (exfat-fuse, exfatprogs and losetup, which
 // scripts/setup installs). The tests run as root; where the programs or the
 // right to mount are missing, Mounted() is false and Why() says what lacks.
+// Remount() plays the disk unplugged and plugged in again.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +22,12 @@ class CNoLinkDisk
 public:
     explicit CNoLinkDisk(qint64 bytes = 64 * 1024 * 1024)
     {
+#if defined(__SANITIZE_THREAD__)
+        // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+        Q_UNUSED(bytes);
+        m_why = QStringLiteral("QProcess under ThreadSanitizer");
+        return;
+#endif
         m_path = m_dir.filePath(QStringLiteral("disk"));
         const QString image = m_dir.filePath(QStringLiteral("disk.img"));
         for (const char *program : { "mkfs.exfat", "mount.exfat-fuse", "losetup" }) {
@@ -60,10 +67,34 @@ public:
     CNoLinkDisk(const CNoLinkDisk &) = delete;
     CNoLinkDisk &operator=(const CNoLinkDisk &) = delete;
 
-    bool Mounted() const { return m_mounted; }
-    QString Why() const { return m_why; }
-    QString Path() const { return m_path; }
-    QString FilePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+    // Unmounts the disk and mounts it again, as a disk plugged in anew: FUSE
+    // numbers its files anew, in the order they are looked up. False when
+    // something still holds a file of it open, or it does not mount again.
+    bool Remount()
+    {
+        if (!m_mounted || ::umount2(QFile::encodeName(m_path).constData(), 0) != 0)
+            return false;
+        QByteArray out;
+        m_mounted = Run("mount.exfat-fuse", { m_loop, m_path }, &out);
+        return m_mounted;
+    }
+
+    bool Mounted() const
+    {
+        return m_mounted;
+    }
+    QString Why() const
+    {
+        return m_why;
+    }
+    QString Path() const
+    {
+        return m_path;
+    }
+    QString FilePath(const QString &name) const
+    {
+        return m_path + QLatin1Char('/') + name;
+    }
 
 private:
     static QString Program(const char *name)

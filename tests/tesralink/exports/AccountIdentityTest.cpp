@@ -11,6 +11,7 @@
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -58,6 +59,9 @@ struct AccountIdentity : CExportsFixture
         tag.recordType = 4;
         tag.account = olderAccount;
         EXPECT_TRUE(RecordTag::Write(path, tag));
+        // Finished a while ago: a file written within the last minute is being recorded.
+        EXPECT_TRUE(
+            f.flush() && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         return path;
     }
     // The recordings of the device's channel 0 a search of the logged-in
@@ -297,6 +301,43 @@ TEST_F(AccountIdentity, OnADiskTellingLetterCaseApartSuchNamesAreTwoAccounts)
     LogIn("OPDEV", "pw2");
     EXPECT_EQ(Devices(), std::vector<std::string>({ "Gate/cam-pw" }));
     EXPECT_EQ(SetAside(home.Path()), QStringList());
+}
+
+// The administrator takes a colleague's recordings: the colleague's index
+// loses their rows at once, so its search lists none of them (nor does its
+// next start file or close them), while the administrator's lists them.
+TEST_F(AccountIdentity, AfterATakeTheFormerOwnerListsNoneOfTheRecordings)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op", "pw-o", kOperator), 0);
+    const int camera = LogInWithCamera("op", "pw-o");
+    const QStringList taken = { Record("20240301100000000", camera), Record("20240301110000000", camera) };
+    // Filed at op's next start.
+    LogIn("admin", "quast");
+    LogIn("op", "pw-o");
+    EXPECT_EQ(Found(camera), Lines(taken));
+    const QString opsIndex = CDataCenter::UserFolder() + "/storage.db";
+    const auto rowsOfOp = [&] {
+        int rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "op-index");
+            db.setDatabaseName(opsIndex);
+            QSqlQuery q(db);
+            if (db.open() && q.exec("SELECT count(*) FROM ManualRecord") && q.next())
+                rows = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("op-index");
+        return rows;
+    };
+    ASSERT_EQ(rowsOfOp(), 2);
+
+    LogIn("admin", "quast");
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(QFile::encodeName(disk.path()).constData(), 0), 2);
+    EXPECT_EQ(rowsOfOp(), 0);
+    EXPECT_EQ(Found(camera), Lines(taken));
+    LogIn("op", "pw-o");
+    EXPECT_EQ(Found(camera), "");
+    EXPECT_EQ(rowsOfOp(), 0);
 }
 
 // Other accounts' recordings on a disk (the administrator's, a colleague's

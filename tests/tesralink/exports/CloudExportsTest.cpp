@@ -4,6 +4,7 @@
 #include "CExportsFixture.h"
 #include "stores/RecordTag.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +202,9 @@ TEST_F(CloudExports, ACloudSessionTakesOrDeletesLocalRecordingsOnlyWhenGranted)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(recording).path()));
     QFile file(recording);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(5000, 'r')) == 5000);
+    // Finished a while ago: a file written within the last minute is being recorded.
+    ASSERT_TRUE(file.flush()
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     file.close();
     RecordTag::Tag tag;
     tag.deviceId = 1;

@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -261,6 +262,14 @@ struct DiskWorker : ::testing::Test
         store->SetRecordSettings(5000, 0, false, {});
         store->SetRecordFolder(QString());
         store->SetDiskReady(false);
+    }
+    // The error log written so far, once its writer has ended.
+    static QByteArray ErrorLogText()
+    {
+        const QString log = CWriteLogThread::Instance()->FileName();
+        CWriteLogThread::UnInstance();
+        QFile logFile(log);
+        return logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : QByteArray();
     }
     // MSG_NOTE_NO_DISK notifications the pass posted to the parent.
     int NoDiskNotes() { return int(NoDiskStates().size()); }
@@ -620,16 +629,58 @@ TEST_F(DiskWorker, ADiskShortOfItsMarginThatNothingFreesIsToldOnce)
         if (c.told && !after.empty())
             EXPECT_EQ(after.front().first, NoDiskNote::kRoomAgain);
     }
-    const QString log = CWriteLogThread::Instance()->FileName();
-    CWriteLogThread::UnInstance();
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    const QByteArray text = logFile.readAll();
+    const QByteArray text = ErrorLogText();
     EXPECT_EQ(text.count("No recording starts: disk "), 3);
     EXPECT_EQ(text.count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more than 600 MiB "
                          "there, and overwriting is off"),
         1);
     EXPECT_EQ(text.count("overwriting this account's recordings cannot free that"), 2);
+}
+
+// The text of a disk without room follows the disk in a run: a Delete by
+// hand gives it room beyond the reserve, though not the margin a new
+// recording needs (overwriting off); the host hears the margin's text and the
+// log says why, and when it fills again, the reserve's text again (which
+// stops what records), each once; then room again.
+TEST_F(DiskWorker, TheNoRoomTextFollowsTheDisk)
+{
+    CWriteLogThread::UnInstance();
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    const QString disk = home.FilePath(QStringLiteral("d"));
+    store->SetRecordSettings(5000, 30, false, { disk.toStdString() });
+    // 6000 MiB: a new recording needs more than 600 MiB beyond the reserve.
+    totalMiB = { { disk, 6000 } };
+    struct Step
+    {
+        int64_t freeMiB;
+        // The notes of two passes: state, changed, margin only.
+        std::vector<std::tuple<int, int, int>> notes;
+        int stops;
+    };
+    const int noRoom = NoDiskNote::kNoRoom;
+    const Step steps[] = {
+        { 4990, { { noRoom, 1, 0 }, { noRoom, 0, 0 } }, 2 },
+        { 5037, { { noRoom, 1, 1 } }, 0 },
+        { 4990, { { noRoom, 1, 0 }, { noRoom, 0, 0 } }, 2 },
+        { 5037, { { noRoom, 1, 1 } }, 0 },
+        { 5700, { { NoDiskNote::kRoomAgain, 1, 0 } }, 0 },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.freeMiB << " MiB free");
+        freeMiB = { { disk, step.freeMiB } };
+        host->stops = 0;
+        std::vector<std::tuple<int, int, int>> notes;
+        for (int pass = 0; pass < 2; ++pass) {
+            module->DiskPass();
+            for (const auto &[state, changed] : NoDiskStates())
+                notes.emplace_back(state, changed, state == noRoom ? std::exchange(marginOnly, {}).at(0) : 0);
+        }
+        EXPECT_EQ(notes, step.notes);
+        EXPECT_EQ(host->stops.load(), step.stops);
+    }
+    EXPECT_EQ(ErrorLogText().count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more "
+                                   "than 600 MiB there, and overwriting is off"),
+        2);
 }
 
 // Two recordings fill a small disk and are cut: the overwrite takes the older
@@ -675,11 +726,7 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 0, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 1, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(fullNotes(), 1);
-    const QString log = CWriteLogThread::Instance()->FileName();
-    CWriteLogThread::UnInstance();
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(logFile.readAll().count("Recording disk full"), 1);
+    EXPECT_EQ(ErrorLogText().count("Recording disk full"), 1);
 
     freeMiB[disk] = 40;
     pass();
@@ -875,6 +922,9 @@ TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
             QFile file(before);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'r'));
+            // Finished long ago: one written within the last minute is being recorded.
+            ASSERT_TRUE(file.flush()
+                && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
             file.close();
             RecordTag::Tag tag;
             tag.deviceId = 3;

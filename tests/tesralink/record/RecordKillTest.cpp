@@ -11,6 +11,7 @@
 #include "stores/RecordFileEntry.h"
 #include "stores/RecordTag.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -207,6 +208,14 @@ TEST_F(RecordKill, RecordingsAnotherInstallationIsMakingAreNeitherTakenNorDelete
 
     host.Kill();
     ASSERT_TRUE(host.Wait(std::chrono::seconds(10)));
+    // Written within the last minute, they may still be being written
+    // through a mount that passes no locks: left until a minute has passed.
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 0);
+    for (const QString &file : made) {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite)
+            && written.setFileTime(QDateTime::currentDateTime().addSecs(-61), QFileDevice::FileModificationTime));
+    }
     EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 2);
     for (const QString &file : made)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();

@@ -10,6 +10,8 @@
 // application folder copied to a second machine), and stays theirs after a
 // reinstall into the same folder, a lost or another config.ini, and an
 // installation id first needed while the application disk is full.
+#include "CNoLinkDisk.h"
+#include "CSmallDisk.h"
 #include "StoreFixture.h"
 #include "TestPaths.h"
 #include "platform/CIniFile.h"
@@ -37,6 +39,7 @@
 #include <utility>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -880,14 +883,19 @@ struct RecordOwner : RecordIndexHold
         EXPECT_TRUE(Devices()->insertDevice(&device, true));
         return device.DeviceID;
     }
-    // A recording of the logged-in account, tagged as the library tags it.
-    static void Record(const QString &path, int deviceId)
+    // A recording of the logged-in account, tagged as the library tags it,
+    // finished an hour ago; `writing`: its program wrote it just now.
+    static void Record(const QString &path, int deviceId, bool writing = false)
     {
         ASSERT_TRUE(MakeFile(path));
         RecordTag::Tag tag;
         tag.deviceId = deviceId;
         tag.recordType = 4;
         ASSERT_TRUE(RecordTag::Write(path, tag));
+        QFile file(path);
+        ASSERT_TRUE(writing
+            || (file.open(QIODevice::ReadWrite)
+                && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime)));
     }
     // The index opens (and files what it finds), or ends.
     static std::shared_ptr<CStorageManager> Open()
@@ -1120,6 +1128,54 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
     End();
 }
 
+// Another installation (an application folder of its own on this machine)
+// takes the account's recordings, one of them left open by a program that
+// was killed while it recorded. The account's index cannot be reached from
+// there: at its next start, the rows of both leave it, and neither
+// recording nor its new tag is touched (the open one is not closed as its
+// own).
+TEST_F(RecordOwner, RecordingsAnotherInstallationTookLeaveTheIndexAtItsNextStart)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString finished = RecordingOf("Gate", "20240301100000000");
+    const QString cut = RecordingOf("Gate", "20240301110000000");
+    Record(finished, gate);
+    Record(cut, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ finished, cut }));
+    End();
+    Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(cut));
+
+    QTemporaryDir other;
+    {
+        QFile config(other.filePath("config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(home.Silent().ConfigText().toUtf8());
+    }
+    qputenv("TESRA_HOME", QFile::encodeName(other.path()));
+    LogInWith("alice", "Gate");
+    Open();
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 0), 2);
+    End();
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray cutBytes = bytes(cut);
+    const QByteArray cutTag = bytes(RecordTag::PathOf(cut));
+    ASSERT_TRUE(cutTag.contains("host="));
+
+    qputenv("TESRA_HOME", QFile::encodeName(home.Path()));
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), "");
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord"), QList<QStringList>({ { "0" } }));
+    EXPECT_EQ(bytes(cut), cutBytes);
+    EXPECT_EQ(bytes(RecordTag::PathOf(cut)), cutTag);
+    EXPECT_TRUE(Exists(finished));
+    storage.reset();
+    End();
+}
+
 namespace {
 
 enum class Copied { OnAnotherMachine, OnAClonedSystem };
@@ -1281,6 +1337,101 @@ TEST_P(RecordOwnerOthers, RecordingsOfAnEarlierSystemAreToldWithWhoseAndTakenOrD
     End();
 }
 
+// Another machine's program records onto the shared disk through a mount
+// that passes no locks (a FUSE file system such as sshfs, a network mount
+// without locks): nobody this installation can see holds the recording it
+// wrote within the last minute. That one is told as being recorded now, and
+// a take or delete leaves it with its tag, as the host hears; its finished
+// one goes.
+TEST_P(RecordOwnerOthers, ARecordingWrittenWithinTheLastMinuteIsLeftWhoeverHoldsIt)
+{
+    UseMachine("machine-two");
+    const int gate = LogInWith("alice", "Gate");
+    const QString finished = RecordingOf("Gate", "20240301100000000");
+    const QString writing = RecordingOf("Gate", "20240301110000000");
+    Record(finished, gate);
+    Record(writing, gate, true);
+    End();
+
+    UseMachine("machine-one");
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    const QString userFolder = home.FilePath("data/users/alice");
+    const CRecordIndexRebuild::NotOwn others
+        = CRecordIndexRebuild::SurveyNotOwn(Disk(), userFolder, storage->pathsOnDisk(Disk()));
+    EXPECT_EQ(others.tagged, 1);
+    EXPECT_EQ(others.recording, 1);
+    EXPECT_EQ(others.owners.filter(", being recorded now, made 2024-03-01,").size(), 1) << others.Text().toStdString();
+    QFile tag(RecordTag::PathOf(writing));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    const QByteArray tagText = tag.readAll();
+    tag.close();
+
+    COperatorTexts told(events);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), GetParam() == Others::Deleted), 1);
+    EXPECT_TRUE(Exists(writing));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tag.readAll(), tagText);
+    const QStringList texts = told.Take();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("1 being recorded now (%1)").arg(writing)))
+        << texts.first().toStdString();
+    if (GetParam() == Others::Taken) {
+        CRecordIndexRebuild::Wait();
+        EXPECT_EQ(FoundPaths(*storage, gate), QStringList({ finished }));
+    } else {
+        EXPECT_FALSE(Exists(finished));
+    }
+    storage.reset();
+    End();
+}
+
+// The record disk is full to the last byte: "Take as own" cannot write the
+// recordings' new tags. It answers that nothing could be saved (not a take of
+// none) and the host hears which and why; the recordings keep their tags and
+// nothing is deleted. Once there is room, the take goes through.
+TEST_F(RecordOwnerOthers, ATakeOnAFullDiskSaysSoAndWhy)
+{
+    CSmallDisk small(Disk(), "1m");
+    if (!small.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    UseMachine("machine-two");
+    const int gate = LogInWith("alice", "Gate");
+    const QString earlier = RecordingOf("Gate", "20240301100000000");
+    Record(earlier, gate);
+    End();
+
+    UseMachine("machine-one");
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    QFile tag(RecordTag::PathOf(earlier));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    const QByteArray tagText = tag.readAll();
+    tag.close();
+    ASSERT_TRUE(small.Fill());
+    COperatorTexts told(events);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 0), TESRA_CLIENT_ERROR_NOT_SAVED);
+    EXPECT_TRUE(Exists(earlier));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tag.readAll(), tagText);
+    tag.close();
+    const QStringList texts = told.Take();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("1 not taken, as their tags could not be written (")))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(earlier)) << texts.first().toStdString();
+    CRecordIndexRebuild::Wait();
+    EXPECT_TRUE(FoundPaths(*storage, gate).isEmpty());
+
+    ASSERT_TRUE(small.Free());
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 0), 1);
+    CRecordIndexRebuild::Wait();
+    EXPECT_EQ(FoundPaths(*storage, gate), QStringList({ earlier }));
+    storage.reset();
+    End();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerOthers, ::testing::Values(Others::Taken, Others::Deleted),
     [](const ::testing::TestParamInfo<Others> &info) {
         return std::string(info.param == Others::Taken ? "Taken" : "Deleted");
@@ -1288,7 +1439,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerOthers, ::testing::Values(Others::Ta
 
 namespace {
 
-enum class SeatLoss { Removed, Emptied, NoHome, ReadOnlyHome };
+enum class SeatLoss { Removed, Emptied, NoHome, ReadOnlyHome, RemovedAndFolderMountedAgain };
 
 // This system's state folder is the test's own; its seat is then lost in
 // one of the ways a system loses it.
@@ -1297,6 +1448,8 @@ struct RecordOwnerSeatLost : RecordOwner, ::testing::WithParamInterface<SeatLoss
     QTemporaryDir state;
     QTemporaryDir readOnlyHome;
     bool readOnlyMounted = false;
+    // An application folder on an exFAT disk (FUSE), when the case has one.
+    std::optional<CNoLinkDisk> appDisk;
     const QByteArray ownState = qgetenv("XDG_STATE_HOME");
     const QByteArray ownHome = qgetenv("HOME");
 
@@ -1312,6 +1465,32 @@ struct RecordOwnerSeatLost : RecordOwner, ::testing::WithParamInterface<SeatLoss
         qputenv("HOME", ownHome);
         if (readOnlyMounted)
             ::umount2(QFile::encodeName(readOnlyHome.path()).constData(), MNT_DETACH);
+        qputenv("TESRA_HOME", QFile::encodeName(home.Path()));
+        appDisk.reset();
+    }
+    // The application folder on the exFAT disk; false where none can be had.
+    bool UseFolderOnExFat()
+    {
+        appDisk.emplace();
+        if (!appDisk->Mounted())
+            return false;
+        const QString folder = appDisk->FilePath("app");
+        QFile config(folder + "/config.ini");
+        if (!QDir().mkpath(folder) || !config.open(QIODevice::WriteOnly)
+            || config.write(home.Silent().ConfigText().toUtf8()) <= 0)
+            return false;
+        // Looked up first after the disk is mounted again.
+        for (const char *other : { "a", "b", "c" })
+            QDir().mkpath(appDisk->FilePath(other));
+        qputenv("TESRA_HOME", QFile::encodeName(folder));
+        return true;
+    }
+    static ino_t InodeOf(const QString &path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
     }
     QString SeatFile() const { return state.filePath("tesralink/seat"); }
     QByteArray SeatText() const
@@ -1335,12 +1514,16 @@ struct RecordOwnerSeatLost : RecordOwner, ::testing::WithParamInterface<SeatLoss
 
 // The account's recordings carry this system's seat. The seat is then lost:
 // its file removed (a cleaner, a profile reset) or emptied, or the programs
-// start without a home or with a read-only one. At the next start the
-// account's earlier recordings are still its own: searched, none told as
-// another's, and overwritten as its own; a removed or emptied seat is made
-// anew.
+// start without a home or with a read-only one, or its file removed while
+// the application folder lies on an exFAT disk that is mounted again (FUSE
+// gives the folder another inode). At the next start the account's earlier
+// recordings are still its own: searched, none told as another's, and
+// overwritten as its own; a removed or emptied seat is made anew.
 TEST_P(RecordOwnerSeatLost, TheAccountsEarlierRecordingsStayItsOwn)
 {
+    if (GetParam() == SeatLoss::RemovedAndFolderMountedAgain && !UseFolderOnExFat())
+        GTEST_SKIP() << "no exFAT disk: " << appDisk->Why().toStdString();
+    const QString appFolder = QFile::decodeName(qgetenv("TESRA_HOME"));
     const int gate = LogInWith("alice", "Gate");
     const QString first = RecordingOf("Gate", "20240301100000000");
     const QString second = RecordingOf("Gate", "20240301110000000");
@@ -1378,6 +1561,16 @@ TEST_P(RecordOwnerSeatLost, TheAccountsEarlierRecordingsStayItsOwn)
         qunsetenv("XDG_STATE_HOME");
         qputenv("HOME", QFile::encodeName(readOnlyHome.path()));
         break;
+    case SeatLoss::RemovedAndFolderMountedAgain: {
+        ASSERT_TRUE(QFile::remove(SeatFile()));
+        qputenv("XDG_STATE_HOME", respelled);
+        const ino_t before = InodeOf(appFolder);
+        ASSERT_TRUE(appDisk->Remount());
+        for (const char *other : { "a", "b", "c" })
+            InodeOf(appDisk->FilePath(other));
+        ASSERT_NE(InodeOf(appFolder), before) << "the folder kept its inode";
+        break;
+    }
     }
     LogInWith("alice", "Gate");
     const QString third = RecordingOf("Gate", "20240301120000000");
@@ -1385,14 +1578,14 @@ TEST_P(RecordOwnerSeatLost, TheAccountsEarlierRecordingsStayItsOwn)
     auto storage = Open();
     EXPECT_EQ(Found(*storage, gate), Lines({ first, second, third }));
     const CRecordIndexRebuild::NotOwn others
-        = CRecordIndexRebuild::SurveyNotOwn(Disk(), home.FilePath("data/users/alice"), storage->pathsOnDisk(Disk()));
+        = CRecordIndexRebuild::SurveyNotOwn(Disk(), appFolder + "/data/users/alice", storage->pathsOnDisk(Disk()));
     EXPECT_EQ(others.Count(), 0) << others.Text().toStdString();
     EXPECT_EQ(Overwrite(*storage), 2);
     EXPECT_FALSE(Exists(first) || Exists(second));
     EXPECT_TRUE(Exists(third));
     storage.reset();
     End();
-    if (GetParam() == SeatLoss::Removed || GetParam() == SeatLoss::Emptied) {
+    if (GetParam() != SeatLoss::NoHome && GetParam() != SeatLoss::ReadOnlyHome) {
         const QByteArray made = SeatText();
         EXPECT_FALSE(QUuid::fromString(QString::fromLatin1(made)).isNull()) << made.constData();
         EXPECT_NE(made, seat);
@@ -1400,7 +1593,8 @@ TEST_P(RecordOwnerSeatLost, TheAccountsEarlierRecordingsStayItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerSeatLost,
-    ::testing::Values(SeatLoss::Removed, SeatLoss::Emptied, SeatLoss::NoHome, SeatLoss::ReadOnlyHome),
+    ::testing::Values(SeatLoss::Removed, SeatLoss::Emptied, SeatLoss::NoHome, SeatLoss::ReadOnlyHome,
+        SeatLoss::RemovedAndFolderMountedAgain),
     [](const ::testing::TestParamInfo<SeatLoss> &info) {
         switch (info.param) {
         case SeatLoss::Removed:
@@ -1411,6 +1605,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerSeatLost,
             return std::string("NoHome");
         case SeatLoss::ReadOnlyHome:
             return std::string("ReadOnlyHome");
+        case SeatLoss::RemovedAndFolderMountedAgain:
+            return std::string("RemovedAndFolderMountedAgain");
         }
         return std::string();
     });

@@ -277,11 +277,14 @@ void SetU32(QByteArray &bytes, qint64 offset, uint32_t value)
 
 // Recordings whose writer never finished them, crafted in their header or
 // their last bytes: the repair closes each so that the length reader and the
-// repair read it again, with the frames it had, and a second repair changes
-// nothing; one it cannot read stays as it was. A stream list or the header
-// list reaching past the frames kept (its parent's end, the chunks the
-// repair cut) was closed with its 14 frames and then cut short of its own
-// end: neither could read the file again.
+// repair read it again, with the frames it had and its movi list's size
+// spanning them, and a second repair changes nothing; one it cannot read
+// stays as it was. A stream list or the header list reaching past the frames
+// kept (its parent's end, the chunks the repair cut) was closed with its 14
+// frames and then cut short of its own end: neither could read the file
+// again. A header chunk whose body runs past the end of its list got its
+// frame count written over the movi list's head (the file read nothing
+// after) or over the first frame's size (0.56 s read as 0.04 s).
 TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
 {
     CTempHome home;
@@ -305,11 +308,39 @@ TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
     ASSERT_EQ(base.mid(avih, 8), QByteArray("avih\x38\0\0\0", 8));
     ASSERT_EQ(base.mid(junk, 4), QByteArray("JUNK"));
     const qint64 inCut = frames + 600; // past what a repair keeps
+    const qint64 movi = 2036;
+    ASSERT_EQ(base.mid(movi, 4), QByteArray("LIST"));
+    // Puts a list right before the movi list, in the room of the JUNK, that
+    // holds the head of a chunk and the first `inside` bytes of its body
+    // (`body`, zeros after): the rest of the body runs past the list's end,
+    // over the movi list's head and the first frame.
+    const auto endsInChunk
+        = [&](QByteArray &b, const char *type, const char *id, uint32_t size, int inside, QByteArray body = {}) {
+              body = body.leftJustified(inside, '\0', true);
+              QByteArray list = QByteArray("LIST") + QByteArray(4, '\0') + type + id + QByteArray(4, '\0') + body;
+              SetU32(list, 4, uint32_t(list.size() - 8));
+              SetU32(list, 16, size);
+              const qint64 at = movi - list.size();
+              SetU32(b, junk + 4, uint32_t(at - junk - 8));
+              b.replace(at, list.size(), list);
+          };
+    // A video stream header's first fields: 25 frames a second, where they
+    // lie inside its list.
+    QByteArray videoHeader = QByteArray("vidsH264") + QByteArray(24, '\0');
+    SetU32(videoHeader, 20, 1000);
+    SetU32(videoHeader, 24, 25000);
+    // The stream header then read is the only one: the writer's stream list
+    // becomes a JUNK.
+    const auto streamHeaderOnly = [&](QByteArray &b, int inside) {
+        b.replace(strl, 4, "JUNK");
+        endsInChunk(b, "strl", "strh", 56, inside, videoHeader);
+    };
     const struct
     {
         const char *name;
         std::function<void(QByteArray &)> craft;
         uint32_t closed; // video frames once closed, 0 when left as it is
+        double rate = 25; // frames a second read
     } cases[] = {
         { "as cut", [](QByteArray &) {}, 14 },
         { "stream list past its parent", [&](QByteArray &b) { SetU32(b, strl + 4, uint32_t(inCut - strl - 8)); }, 14 },
@@ -331,6 +362,17 @@ TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
             },
             14 },
         { "no RIFF", [](QByteArray &b) { b.replace(0, 4, "RIFX"); }, 0 },
+        { "an OpenDML header over the movi list's head", [&](QByteArray &b) { endsInChunk(b, "odml", "dmlh", 248, 0); },
+            14 },
+        { "a main header over the movi list's head", [&](QByteArray &b) { endsInChunk(b, "hdrl", "avih", 56, 16); },
+            14 },
+        { "a main header over the movi list's size", [&](QByteArray &b) { endsInChunk(b, "hdrl", "avih", 56, 12); },
+            14 },
+        { "a main header over the first frame's head", [&](QByteArray &b) { endsInChunk(b, "hdrl", "avih", 56, 4); },
+            14 },
+        { "a stream header over the movi list's head", [&](QByteArray &b) { streamHeaderOnly(b, 32); }, 14 },
+        // Its scale and rate are the movi list's size and type: the fastest rate a camera sends.
+        { "a stream header over the first frame's size", [&](QByteArray &b) { streamHeaderOnly(b, 16); }, 14, 60 },
     };
     // Each shape on its own: an assertion ends only its own.
     const auto check = [&](const auto &c) {
@@ -354,9 +396,11 @@ TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
         const QByteArray once = ReadAll(path);
         double seconds = 0;
         ASSERT_TRUE(AviLength::MediaSeconds(path, &seconds)) << "the closed file reads no more";
-        EXPECT_DOUBLE_EQ(seconds, c.closed / 25.0);
+        EXPECT_DOUBLE_EQ(seconds, c.closed / c.rate);
         if (read)
             EXPECT_GE(seconds, had);
+        ASSERT_EQ(once.mid(movi, 4), QByteArray("LIST"));
+        EXPECT_EQ(U32At(once, movi + 4), uint32_t(once.indexOf("idx1", movi) - movi - 8));
         AviRepair::Result again;
         ASSERT_TRUE(AviRepair::Close(path, &again)) << "the closed file closes no more";
         AviRepair::TakeMediaSeconds(path, nullptr);

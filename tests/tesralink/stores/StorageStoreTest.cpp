@@ -2,6 +2,7 @@
 #include "StreamFile.h"
 #include "Trobble.h"
 #include "media/CAviWriter.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/AviRepair.h"
@@ -26,6 +27,13 @@ struct StorageStore : StoreTest
     {
         StoreTest::SetUp();
         LogIn("alice");
+    }
+    void TearDown() override
+    {
+        // The filing the store queued when it opened tells the session it
+        // ran for: it ends first (at the last test, before the process's statics).
+        CRecordIndexRebuild::Wait();
+        StoreTest::TearDown();
     }
     static std::shared_ptr<CStorageManager> Storage() { return CStorageManager::Instance(); }
 
