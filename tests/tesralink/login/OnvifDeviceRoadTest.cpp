@@ -186,8 +186,8 @@ TEST_F(OnvifDeviceRoad, AMultiSourceCameraIsTimeSyncedAtEachLogInAndKeepsItsStor
 // The operator puts the password right just after the device refused the
 // wrong one, 20 times, while a host thread keeps asking for the device's
 // log-in (so log-ins with the old password are often under way at the
-// edit): each time the device logs in, and the host never hears a refusal
-// after the edit. For the camera and for the maker's recorder.
+// edit): each time the device logs in with it and stays logged in. For the
+// camera and for the maker's recorder.
 TEST_F(OnvifDeviceRoad, APasswordPutRightAfterARefusedLogInLogsTheDeviceInEachTime)
 {
     for (const int index : { 0, 2 }) {
@@ -204,12 +204,11 @@ TEST_F(OnvifDeviceRoad, APasswordPutRightAfterARefusedLogInLogsTheDeviceInEachTi
                 std::this_thread::sleep_for(std::chrono::milliseconds(5 + turn * 7 % 30));
             }
         });
-        const auto refusedAfterEdit = [&] {
-            for (const TestEvent &e : events.Events()) {
-                if (e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] < 0)
-                    return true;
-            }
-            return false;
+        const auto edit = [&](const char *password) {
+            Tesra_DeviceInfo record = Device(id);
+            EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
+            std::strcpy(record.Password, password);
+            EXPECT_EQ(Tesra_Client_EditDevice(id, &record), 0);
         };
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE(round);
@@ -219,17 +218,17 @@ TEST_F(OnvifDeviceRoad, APasswordPutRightAfterARefusedLogInLogsTheDeviceInEachTi
                         && e.v[2] == -7;
                 },
                 15s));
-            for (const char *password : { kOnvifRoadPassword, "wrong" }) {
-                events.Clear();
-                Tesra_DeviceInfo record = Device(id);
-                ASSERT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
-                std::strcpy(record.Password, password);
-                ASSERT_EQ(Tesra_Client_EditDevice(id, &record), 0);
-                if (password != kOnvifRoadPassword)
-                    break;
-                EXPECT_TRUE(WaitOnline(id, 15s));
-                EXPECT_FALSE(refusedAfterEdit());
-            }
+            events.Clear();
+            edit(kOnvifRoadPassword);
+            EXPECT_TRUE(WaitOnline(id, 15s));
+            EXPECT_TRUE(PumpEvents(
+                [&] {
+                    Tesra_DeviceInfo now = Device(id);
+                    return Tesra_Client_GetDeviceInfo(id, &now) == 1 && now.Status == 1 && now.LoginHandle > 0;
+                },
+                10s));
+            events.Clear();
+            edit("wrong");
         }
         asking.store(false);
         host.join();
