@@ -111,6 +111,23 @@ struct OnvifStreamFaults : CExportsFixture
             timeout);
         return told ? SecondsSince(begun) : double(timeout.count());
     }
+    // Seconds from `since` until each window was told its stream lost, for
+    // those told within the timeout.
+    std::map<int, double> SecondsToLoss(
+        const std::vector<int> &wnds, std::chrono::steady_clock::time_point since, std::chrono::seconds timeout)
+    {
+        std::map<int, double> toldAfter;
+        PumpEvents(
+            [&] {
+                for (int wnd : wnds) {
+                    if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
+                        toldAfter[wnd] = SecondsSince(since);
+                }
+                return toldAfter.size() == wnds.size();
+            },
+            timeout);
+        return toldAfter;
+    }
     // The healthy recorder's window plays on.
     void ExpectPlaying(int wnd)
     {
@@ -211,19 +228,10 @@ TEST_F(OnvifStreamFaults, SilencedStreamsOfEveryWindowAreToldWithinSixSeconds)
     for (int channel = 0; channel < kFaultyCameraChannels; ++channel)
         ASSERT_TRUE(
             Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", channel }, { "silent", true } }));
-    std::map<int, double> toldAfter;
-    PumpEvents(
-        [&] {
-            for (int wnd : wnds) {
-                if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
-                    toldAfter[wnd] = SecondsSince(silenced);
-            }
-            return toldAfter.size() == wnds.size();
-        },
-        30s);
+    const std::map<int, double> toldAfter = SecondsToLoss(wnds, silenced, 30s);
     for (int wnd : wnds) {
         ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
-        EXPECT_LT(toldAfter[wnd], 7.5) << wnd;
+        EXPECT_LT(toldAfter.at(wnd), 7.5) << wnd;
         EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd), 1) << wnd;
     }
     ExpectPlaying(11);
@@ -280,20 +288,11 @@ TEST_F(OnvifStreamFaults, APictureEveryFiveSecondsIsDrawnAsItComesAndNeverToldLo
     const auto silenced = std::chrono::steady_clock::now();
     for (const int device : { 0, 2 })
         ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", device }, { "silent", true } }));
-    std::map<int, double> toldAfter;
-    PumpEvents(
-        [&] {
-            for (int wnd : wnds) {
-                if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
-                    toldAfter[wnd] = SecondsSince(silenced);
-            }
-            return toldAfter.size() == wnds.size();
-        },
-        20s);
+    const std::map<int, double> toldAfter = SecondsToLoss(wnds, silenced, 20s);
     for (int wnd : wnds) {
         ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
         // The last picture may have come up to 5 s before the silence.
-        EXPECT_LT(toldAfter[wnd], 7.5) << wnd;
+        EXPECT_LT(toldAfter.at(wnd), 7.5) << wnd;
     }
 }
 
