@@ -8,7 +8,9 @@
 #include "CWireAuth.h"
 #include "WireProtocol.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -206,6 +208,8 @@ void CSimLiveService::Deliver(const Key &key, const std::vector<SimFrame> &frame
         return;
     }
     const bool silent = m_silentChannels.count(key.first) != 0;
+    const auto slow = m_slowChannels.find(key.first);
+    const auto now = std::chrono::steady_clock::now();
     bool closed = false;
     for (Viewer &viewer : it->second.viewers) {
         CSimConnection *link = viewer.link.data();
@@ -216,6 +220,29 @@ void CSimLiveService::Deliver(const Key &key, const std::vector<SimFrame> &frame
         if (silent) {
             // Back from the silence at a key frame.
             viewer.waitKey = true;
+            continue;
+        }
+        if (slow != m_slowChannels.end()) {
+            // A key frame when its picture is due (with its information
+            // frames), nothing else; back to the full pace at a key frame.
+            viewer.waitKey = true;
+            if (now < viewer.slowNext) {
+                continue;
+            }
+            const auto keyFrame = std::find_if(frames.begin(), frames.end(),
+                [](const SimFrame &frame) { return frame.kind == privateframe::KindKey; });
+            if (keyFrame == frames.end()) {
+                it->second.pump->RequestKeyFrame();
+                continue;
+            }
+            auto first = keyFrame;
+            while (first != frames.begin() && std::prev(first)->kind == privateframe::KindInfo) {
+                --first;
+            }
+            for (auto frame = first; frame != std::next(keyFrame); ++frame) {
+                link->SendStream(viewer.streamId, wire::StreamDataFrame, frame->bytes);
+            }
+            viewer.slowNext = now + std::chrono::milliseconds(slow->second);
             continue;
         }
         for (const SimFrame &frame : frames) {
@@ -375,10 +402,27 @@ int CSimLiveService::Silence(int channel)
     return count;
 }
 
+int CSimLiveService::Slow(int channel, int everyMs)
+{
+    m_slowChannels[channel] = everyMs;
+    int count = 0;
+    for (auto &entry : m_live) {
+        if (entry.first.first != channel) {
+            continue;
+        }
+        for (Viewer &viewer : entry.second.viewers) {
+            viewer.slowNext = {};
+            count += viewer.link && viewer.link->IsOpen() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 void CSimLiveService::RestoreLive(int channel)
 {
     m_heldChannels.erase(channel);
-    if (m_silentChannels.erase(channel) == 0) {
+    const bool slow = m_slowChannels.erase(channel) != 0;
+    if (m_silentChannels.erase(channel) == 0 && !slow) {
         return;
     }
     for (auto &entry : m_live) {

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -72,8 +73,12 @@ public:
     // The links that watch the channel stay open but get no frame, nor do
     // new ones, until RestoreLive (a stream that hangs). How many there are.
     int Silence(int channel);
-    // Ends Cut's hold and Silence: the channel streams again, each viewer
-    // from a key frame.
+    // The links that watch the channel, and new ones, get one picture every
+    // everyMs (a key frame, and nothing else: no sound either), as from a
+    // camera set to a low rate, until RestoreLive. How many there are.
+    int Slow(int channel, int everyMs);
+    // Ends Cut's hold, Silence and Slow: the channel streams again, each
+    // viewer from a key frame.
     void RestoreLive(int channel);
 
 private:
@@ -91,6 +96,7 @@ private:
         uint32_t streamId = 0;
         uint32_t owner = 0;
         bool waitKey = true;
+        std::chrono::steady_clock::time_point slowNext; // its next picture of a slow channel
     };
     struct Live
     {
@@ -128,6 +134,7 @@ private:
     std::map<Key, Live> m_live;
     std::set<int> m_heldChannels; // refused until RestoreLive
     std::set<int> m_silentChannels; // sent nothing until RestoreLive
+    std::map<int, int> m_slowChannels; // a picture every so many ms until RestoreLive
     std::mutex m_handLock;
     std::deque<Handed> m_handed;
     CSimWakeup *m_wake = nullptr;

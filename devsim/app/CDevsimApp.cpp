@@ -252,6 +252,13 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
             = device->CutLive(IntOf(request, "channel", 0), FlagOf(request, "hold"), FlagOf(request, "silent"));
         return QJsonObject { { "ok", true }, { "cut", cut } };
     }
+    if (command == QLatin1String("slowlive")) {
+        const int every = IntOf(request, "every", 0);
+        if (every < 1 || every > 60000) {
+            return Fail(QStringLiteral("slowlive needs every= (ms between pictures, 1 to 60000)"));
+        }
+        return QJsonObject { { "ok", true }, { "slowed", device->SlowLive(IntOf(request, "channel", 0), every) } };
+    }
     if (command == QLatin1String("restorelive")) {
         device->RestoreLive(IntOf(request, "channel", 0));
         return QJsonObject { { "ok", true } };

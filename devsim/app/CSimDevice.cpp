@@ -1098,6 +1098,11 @@ int CSimDevice::CutLive(int channel, bool hold, bool silent)
     return silent ? m_live->Silence(channel) : m_live->Cut(channel, hold);
 }
 
+int CSimDevice::SlowLive(int channel, int everyMs)
+{
+    return m_live ? m_live->Slow(channel, everyMs) : 0;
+}
+
 void CSimDevice::RestoreLive(int channel)
 {
     if (m_live) {

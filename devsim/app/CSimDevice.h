@@ -80,6 +80,9 @@ public:
     // ones), or silences them (open, sending nothing), until RestoreLive;
     // how many.
     int CutLive(int channel, bool hold, bool silent);
+    // The channel's live streams send one picture every everyMs, until
+    // RestoreLive; how many there are.
+    int SlowLive(int channel, int everyMs);
     void RestoreLive(int channel);
     void AddFault(const Fault &fault) { m_faults->Add(fault); }
     QJsonArray Received(const QString &kind) const { return m_journal.Entries(kind); }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,6 +33,7 @@ struct CLiveFaults
     std::mutex lock;
     std::set<int> held;
     std::set<int> silent;
+    std::map<int, int> slow; // a picture every so many ms
 
     bool Held(int channel)
     {
@@ -42,6 +44,13 @@ struct CLiveFaults
     {
         std::lock_guard<std::mutex> guard(lock);
         return silent.count(channel) != 0;
+    }
+    // The ms between the channel's pictures when it is slow, else 0.
+    int SlowEvery(int channel)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = slow.find(channel);
+        return it == slow.end() ? 0 : it->second;
     }
 };
 
@@ -124,6 +133,26 @@ private:
         std::optional<std::chrono::steady_clock::time_point> origin;
         bool waitKey = false; // back from a silence: from the next key frame on
         bool keyAsked = false;
+        std::chrono::steady_clock::time_point slowNext; // the next picture of a slow channel
+        const auto push = [&](const SimFrame &frame) {
+            const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
+                : frame.kind == privateframe::KindVideo             ? privateframe::kVideoHeadSize
+                                                                    : 0;
+            if (head == 0 || frame.bytes.size() <= head) {
+                return true;
+            }
+            GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
+            if (!origin) {
+                origin = frame.due;
+            }
+            // Whole microseconds: a frame period that is a whole number of
+            // them (40 ms at 25 fps) gives RTP steps that never vary.
+            const auto own = std::chrono::round<std::chrono::microseconds>(frame.due - *origin);
+            StampOwnTime(buffer, static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND,
+                gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate)));
+            // The appsrc's from here on: not touched again.
+            return gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) == GST_FLOW_OK;
+        };
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_lock);
@@ -150,28 +179,32 @@ private:
                 keyAsked = false;
                 continue;
             }
+            if (const int every = m_faults->SlowEvery(m_mount.channel)) {
+                // A key frame when a picture is due, nothing else; back to
+                // the full pace at a key frame.
+                waitKey = true;
+                keyAsked = false;
+                if (now < slowNext) {
+                    continue;
+                }
+                const auto key = std::find_if(frames.begin(), frames.end(),
+                    [](const SimFrame &frame) { return frame.kind == privateframe::KindKey; });
+                if (key == frames.end()) {
+                    source.RequestKeyFrame();
+                    continue;
+                }
+                if (!push(*key)) {
+                    return; // the session is going away
+                }
+                slowNext = now + std::chrono::milliseconds(every);
+                continue;
+            }
             for (const SimFrame &frame : frames) {
                 if (waitKey && frame.kind != privateframe::KindKey) {
                     continue;
                 }
                 waitKey = false;
-                const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
-                    : frame.kind == privateframe::KindVideo             ? privateframe::kVideoHeadSize
-                                                                        : 0;
-                if (head == 0 || frame.bytes.size() <= head) {
-                    continue;
-                }
-                GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
-                if (!origin) {
-                    origin = frame.due;
-                }
-                // Whole microseconds: a frame period that is a whole number of
-                // them (40 ms at 25 fps) gives RTP steps that never vary.
-                const auto own = std::chrono::round<std::chrono::microseconds>(frame.due - *origin);
-                StampOwnTime(buffer, static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND,
-                    gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate)));
-                // The appsrc's from here on: not touched again.
-                if (gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) != GST_FLOW_OK) {
+                if (!push(frame)) {
                     return; // the session is going away
                 }
             }
@@ -743,9 +776,24 @@ int COnvifRtspServer::CutLive(int channel, bool hold, bool silent)
     return cut.count;
 }
 
+int COnvifRtspServer::SlowLive(int channel, int everyMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_impl->faults->lock);
+        m_impl->faults->slow[channel] = everyMs;
+    }
+    std::lock_guard<std::mutex> guard(m_impl->registry->lock);
+    int count = 0;
+    for (const std::shared_ptr<CFeeder> &feeder : m_impl->registry->feeders) {
+        count += feeder->Channel() == channel && feeder->Playing() ? 1 : 0;
+    }
+    return count;
+}
+
 void COnvifRtspServer::RestoreLive(int channel)
 {
     std::lock_guard<std::mutex> guard(m_impl->faults->lock);
     m_impl->faults->held.erase(channel);
     m_impl->faults->silent.erase(channel);
+    m_impl->faults->slow.erase(channel);
 }

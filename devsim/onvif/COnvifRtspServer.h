@@ -61,6 +61,10 @@ public:
     // silent leaves them open and sends nothing. The sessions it cut, or
     // that it silenced.
     int CutLive(int channel, bool hold, bool silent);
+    // The channel's sessions send one picture every everyMs (a key frame),
+    // as a camera set to a low rate does, until RestoreLive. The sessions
+    // that play it.
+    int SlowLive(int channel, int everyMs);
     void RestoreLive(int channel);
     // Sessions that are playing.
     int Viewers() const;

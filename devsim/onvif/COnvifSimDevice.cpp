@@ -1651,6 +1651,14 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         }
         return QJsonObject { { "ok", true } };
     }
+    if (command == QLatin1String("slowlive")) {
+        const int every = intOf("every", 0);
+        if (every < 1 || every > 60000) {
+            return QJsonObject { { "ok", false },
+                { "error", QStringLiteral("slowlive needs every= (ms between pictures, 1 to 60000)") } };
+        }
+        return QJsonObject { { "ok", true }, { "slowed", m_rtsp ? m_rtsp->SlowLive(intOf("channel", 0), every) : 0 } };
+    }
     if (command == QLatin1String("cutlive") || command == QLatin1String("restorelive")) {
         // The channel's RTSP streams end or hang while the services answer on.
         const int channel = intOf("channel", 0);

@@ -56,7 +56,7 @@ public:
 
     // Control commands this device answers (alarm, events, answers, drop,
     // restore, reboot, received, clear, ptz, tap, time, streamuri,
-    // transports, cutlive, restorelive); nothing for others.
+    // transports, cutlive, slowlive, restorelive); nothing for others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when

@@ -245,6 +245,58 @@ bool AnsweredError(int rc)
         || rc == AVERROR(ECONNREFUSED);
 }
 
+// libavformat hands out what each RTP packet carries as it comes (its own
+// parser would hold every picture until the next one begins), and it does
+// not pass on the RTP marker of a picture's last packet: a picture is
+// complete when the next one begins, or when the stream stays quiet this
+// long after its data (a picture's packets come together).
+constexpr auto kPictureQuiet = std::chrono::milliseconds(300);
+// A stream that brings no video this long is silent and ends. A camera set
+// to a low rate for a thin link sends a picture every 4 or 5 s.
+constexpr auto kSilence = std::chrono::milliseconds(6000);
+// The pts of a picture without one.
+constexpr int64_t kNoPts = AV_NOPTS_VALUE;
+
+// Where the NAL unit an Annex B chunk begins with starts (its header), or
+// npos when the chunk goes on with a unit begun in the one before.
+size_t LeadingNal(const uint8_t *data, size_t size)
+{
+    if (size > 3 && data[0] == 0 && data[1] == 0 && data[2] == 1) {
+        return 3;
+    }
+    if (size > 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1) {
+        return 4;
+    }
+    return std::string::npos;
+}
+
+// Whether a NAL unit can only begin a new picture: an access unit
+// delimiter, parameter sets, SEI, or the first slice of a picture.
+bool BeginsPicture(const uint8_t *nal, size_t size)
+{
+    const int type = nal[0] & 0x1F;
+    if (type == 6 || type == 7 || type == 8 || type == 9) {
+        return true;
+    }
+    // first_mb_in_slice, ue(v), is 0 when its first bit is set.
+    return (type == 1 || type == 5) && size > 1 && (nal[1] & 0x80) != 0;
+}
+
+// Whether a chunk holds the start of a slice (a picture's coded data).
+bool HoldsSlice(const uint8_t *data, size_t size)
+{
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            const int type = data[i + 3] & 0x1F;
+            if (type >= 1 && type <= 5) {
+                return true;
+            }
+            i += 2;
+        }
+    }
+    return false;
+}
+
 // The stream being opened on this thread, for the log lines of libavformat's
 // inner connections (the HTTP tunnel), which name no stream of ours.
 thread_local CPelvaneStream *t_opening = nullptr;
@@ -359,6 +411,20 @@ int CPelvaneStream::Interrupt(void *opaque)
             return 1;
         }
         self->m_followed = format->url;
+    }
+    // While a read waits for the device: the picture gathered so far is
+    // complete once the stream stays quiet after it, and the stream ends
+    // once it has brought no video for the whole silence.
+    if (self->m_reading) {
+        const auto quiet = std::chrono::steady_clock::now() - self->m_lastData;
+        if (quiet >= kSilence) {
+            self->m_silent = true;
+            return 1;
+        }
+        if (self->m_pictureHasSlice && quiet >= kPictureQuiet) {
+            self->HandOutPicture(true);
+        }
+        return self->m_stop.load() ? 1 : 0;
     }
     return 0;
 }
@@ -533,7 +599,8 @@ int CPelvaneStream::Open(int transport)
     av_dict_set(&options, "format_whitelist", "rtsp", 0);
     av_dict_set(&options, "rtsp_transport", TransportName(transport), 0);
     av_dict_set_int(&options, "timeout", static_cast<int64_t>(m_settings.waitMs) * 1000, 0);
-    av_dict_set(&options, "fflags", "nobuffer", 0);
+    // Each RTP packet's video as it comes: the pictures are gathered here.
+    av_dict_set(&options, "fflags", "nobuffer+noparse+nofillin", 0);
     t_opening = this;
     const auto begun = std::chrono::steady_clock::now();
     const int rc = avformat_open_input(&m_format, m_address.c_str(), rtsp, &options);
@@ -639,7 +706,8 @@ int CPelvaneStream::Start()
     }
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVCodecParameters *codec = m_format->streams[i]->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && codec->codec_id == AV_CODEC_ID_H264) {
+        // The first H.264 track is the picture; further tracks are left.
+        if (m_videoIndex < 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO && codec->codec_id == AV_CODEC_ID_H264) {
             m_videoIndex = static_cast<int>(i);
             if (codec->extradata && codec->extradata_size > 0) {
                 m_parameterSets.assign(codec->extradata, codec->extradata + codec->extradata_size);
@@ -777,44 +845,85 @@ void CPelvaneStream::DeliverEnd()
     }
 }
 
+void CPelvaneStream::Gather(const uint8_t *data, size_t size, int64_t pts)
+{
+    const size_t nal = LeadingNal(data, size);
+    if (m_picture.empty()) {
+        // What goes on with a picture handed out already (it stayed quiet
+        // too long), or with a unit begun before the stream's start, cannot
+        // be decoded: the stream goes on from its next key frame.
+        const bool late = m_quietHanded
+            && (nal == std::string::npos
+                || (pts != kNoPts && pts == m_handedPts && !BeginsPicture(data + nal, size - nal)));
+        if (late) {
+            qDebug("Pelvane: stream %d: the rest of a picture handed out already is dropped", m_handle);
+            m_keySeen = false;
+        }
+        if (late || nal == std::string::npos) {
+            return;
+        }
+    } else if (m_pictureHasSlice && nal != std::string::npos
+        && ((pts != kNoPts && m_picturePts != kNoPts && pts != m_picturePts)
+            || BeginsPicture(data + nal, size - nal))) {
+        HandOutPicture(false);
+    }
+    if (m_picture.empty()) {
+        m_quietHanded = false;
+        m_picturePts = pts;
+        const AVRational base = m_format->streams[m_videoIndex]->time_base;
+        m_pictureStampMs = pts == kNoPts ? 0 : av_rescale_q(pts, base, AVRational { 1, 1000 });
+    }
+    m_picture.insert(m_picture.end(), data, data + size);
+    m_pictureHasSlice = m_pictureHasSlice || HoldsSlice(data, size);
+}
+
+void CPelvaneStream::HandOutPicture(bool quiet)
+{
+    if (m_pictureHasSlice) {
+        const bool key = IsKeyUnit(m_picture.data(), m_picture.size());
+        m_keySeen = m_keySeen || key;
+        if (key) {
+            ReadPictureSize(m_picture.data(), m_picture.size());
+        }
+        if (m_keySeen) {
+            Deliver(m_picture.data(), m_picture.size(), key, m_pictureStampMs);
+        }
+    }
+    m_handedPts = m_picturePts;
+    m_quietHanded = quiet;
+    m_picture.clear();
+    m_pictureHasSlice = false;
+}
+
 void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
 {
     AVPacket *packet = av_packet_alloc();
-    const auto silence = std::chrono::milliseconds(m_settings.waitMs) * 9 / 10;
-    for (;;) {
-        if (!packet || m_stop.load()) {
-            break;
-        }
+    // A read ends when the connection ends, or by the socket's wait: a
+    // stream sending a picture every few seconds is read on until it has
+    // been silent for the whole silence.
+    const auto socketWait = std::chrono::milliseconds(m_settings.waitMs) * 9 / 10;
+    m_lastData = std::chrono::steady_clock::now();
+    while (packet && !m_stop.load()) {
         const auto asked = std::chrono::steady_clock::now();
-        if (av_read_frame(m_format, packet) < 0) {
+        m_reading = true;
+        const int rc = av_read_frame(m_format, packet);
+        m_reading = false;
+        const auto now = std::chrono::steady_clock::now();
+        if (rc < 0) {
+            if (!m_silent && !m_stop.load() && now - asked >= socketWait && now - m_lastData < kSilence) {
+                continue;
+            }
             break;
         }
-        // libavformat's parser keeps the last picture until the next one
-        // begins, and hands it out when a read fails: a picture that comes
-        // only once the device was silent for the whole wait is the one
-        // held since the silence began. Delivered now it would look like
-        // new data and hide the silence for as long again. Should the
-        // device speak again, pictures go on from its next key frame.
-        const bool held = std::chrono::steady_clock::now() - asked >= silence;
-        if (held) {
-            qDebug("Pelvane: stream %d: a picture held since the device fell silent is dropped", m_handle);
-            m_keySeen = false;
-        }
-        if (!held && packet->stream_index == m_videoIndex && packet->size > 0) {
-            const bool key
-                = (packet->flags & AV_PKT_FLAG_KEY) || IsKeyUnit(packet->data, static_cast<size_t>(packet->size));
-            m_keySeen = m_keySeen || key;
-            if (key) {
-                ReadPictureSize(packet->data, static_cast<size_t>(packet->size));
-            }
-            if (m_keySeen) {
-                const AVRational base = m_format->streams[m_videoIndex]->time_base;
-                const int64_t stamp
-                    = packet->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(packet->pts, base, AVRational { 1, 1000 });
-                Deliver(packet->data, static_cast<size_t>(packet->size), key, stamp);
-            }
+        if (packet->stream_index == m_videoIndex && packet->size > 0) {
+            m_lastData = now;
+            Gather(packet->data, static_cast<size_t>(packet->size), packet->pts);
         }
         av_packet_unref(packet);
+    }
+    if (m_silent) {
+        qDebug("Pelvane: stream %d brought nothing for %d s", m_handle,
+            static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kSilence).count()));
     }
     av_packet_free(&packet);
     DeliverEnd();

@@ -9,9 +9,14 @@
 // for its device, and the picture size of its frames is the one the stream's
 // parameter sets give (read with each key frame), not the profile's. A
 // device's answer, and its silence for the whole wait, holds for every
-// transport: the opening ends there. libavformat's parser holds each
-// picture until the next begins and hands the last one out when a read
-// runs out of time: one that comes only after the whole wait is dropped.
+// transport: the opening ends there. Of a description with several video
+// tracks the first H.264 one is shown.
+//
+// Pictures are gathered here from what each RTP packet brings, and handed
+// out as soon as they are complete: when the next one begins, or when the
+// stream stays quiet after one, so a camera sending a picture every few
+// seconds has each shown as it comes. The stream ends when it has brought
+// no video for 6 s (it is silent), read on through the socket's wait.
 //
 // The address comes from the device, so it is opened only when it is an rtsp
 // or rtsps address on the device's own host: user and password go to no
@@ -31,6 +36,7 @@
 #include "Pelvane.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -110,6 +116,12 @@ private:
     void EndOpeningLog(int rc, const std::string &transports);
     void ReadPictureSize(const uint8_t *data, size_t size);
     void Run(std::shared_ptr<CPelvaneStream> self);
+    // Adds what one RTP packet brought (Annex B) to the picture being
+    // gathered, handing that one out first when this begins the next.
+    void Gather(const uint8_t *data, size_t size, int64_t pts);
+    // Hands the gathered picture out (from its first key frame on); quiet:
+    // because the stream stayed quiet after it.
+    void HandOutPicture(bool quiet);
     void Deliver(const uint8_t *data, size_t size, bool key, int64_t stampMs);
     // The stream ended without a stop: the last call of the callback.
     void DeliverEnd();
@@ -133,6 +145,20 @@ private:
     std::vector<uint8_t> m_frame;
     std::vector<std::pair<int, std::string>> m_openingLines; // the opening thread's
     bool m_keySeen = false;
+    // The stream thread's: the picture being gathered, its pts (AV_NOPTS_VALUE
+    // when none) and time stamp, whether it holds a slice yet; the pts of the
+    // one handed out last and whether that went for quiet; when video last
+    // came; whether a read of the stream is under way (libavformat then asks
+    // Interrupt), and whether it ended for silence.
+    std::vector<uint8_t> m_picture;
+    int64_t m_picturePts = INT64_MIN;
+    int64_t m_pictureStampMs = 0;
+    bool m_pictureHasSlice = false;
+    int64_t m_handedPts = INT64_MIN;
+    bool m_quietHanded = false;
+    std::chrono::steady_clock::time_point m_lastData;
+    bool m_reading = false;
+    bool m_silent = false;
     std::atomic<bool> m_stop { false };
     std::mutex m_deliverLock; // held while the callback runs
     std::mutex m_threadLock; // guards m_thread, which its own thread looks at as it ends

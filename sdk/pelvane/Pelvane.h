@@ -87,8 +87,9 @@ extern "C" {
 /* Pelvane_FrameInfo.nType */
 #define PELVANE_FRAME_LIVE 0
 #define PELVANE_FRAME_PROGRESS 1 /* a frame of a recording: nDone of nTotal (not used by live streams) */
-/* The live stream ended by itself (the camera closed it, or reading it
- * failed): no bytes, and nothing follows; stop it to free it. */
+/* The live stream ended by itself (the camera closed it, it brought no video
+ * for 6 s, or reading it failed): no bytes, and nothing follows; stop it to
+ * free it. */
 #define PELVANE_FRAME_END 2
 
 #pragma pack(push, 1)
@@ -296,7 +297,8 @@ PELVANE_API int Pelvane_GetDeviceInfo(int loginHandle, int command, int channel,
 PELVANE_API int Pelvane_GetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, int *returned);
 
 /* Live stream of a channel's profile: stream handle > 0 or a negative error.
- * The first block is a key frame. An opening leaves one log line when it
+ * The first block is a key frame; each block is one picture, handed out as
+ * soon as it is complete. An opening leaves one log line when it
  * fails (why, and which transports it went through); a server that answers
  * nothing for the whole connect wait fails it with PELVANE_ERR_TIMEOUT on the
  * first transport. A channel beyond the device's video sources fails with

@@ -29,6 +29,10 @@ namespace {
 // Connection states of the data centre.
 enum { STATE_NONE = 0, STATE_CONNECTING = 1, STATE_ONLINE = 2, STATE_LOST = 3, STATE_LOGGED_OUT = 4 };
 
+// How often a log-in is asked again at once because an edit changed the
+// device's log-in fields while it was under way.
+constexpr int kEditedLoginRetries = 3;
+
 // Results of a log-in that leave the device off both lists: wrong password,
 // unknown user, not supported and the two refusals of the account.
 bool IsFinalFailure(int result)
@@ -276,12 +280,12 @@ int CLoginDeviceMdl::RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_D
     return it->second.result;
 }
 
-bool CLoginDeviceMdl::RefusedAsItIs(const Tesra_DeviceInfo &record)
+int CLoginDeviceMdl::LastResultAsItIs(const Tesra_DeviceInfo &record)
 {
     const QByteArray key = LoginKey(record);
     QMutexLocker lock(&m_deviceLocksMutex);
     const auto it = m_loginAttempts.find(record.DeviceID);
-    return it != m_loginAttempts.end() && IsFinalFailure(it->second.result) && it->second.key == key;
+    return it != m_loginAttempts.end() && it->second.key == key ? it->second.result : 0;
 }
 
 std::shared_ptr<QMutex> CLoginDeviceMdl::DeviceLock(int deviceId)
@@ -398,7 +402,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
         ~BlockRef() { store->derefDevice(block); }
     } blockRef { store.get(), block };
 
-    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
+    std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
     if (!adapter)
         return 0;
     if (host->GetDeviceLoginState(deviceId) == STATE_ONLINE)
@@ -409,7 +413,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
     if (refused < 0)
         return refused;
 
-    const Tesra_DeviceInfo sent = *record;
+    Tesra_DeviceInfo sent = *record;
     const QString address = fieldText(sent.Address, sizeof(sent.Address));
     if (sent.LoginHandle > 0) {
         // A session left from before: closed before the new log-in.
@@ -423,19 +427,39 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
     }
     host->SetDeviceLoginState(deviceId, STATE_CONNECTING);
 
-    Tesra_DeviceInfo work = sent;
-    // An adapter that gives up before it reports leaves the device offline.
-    work.Status = 0;
-    qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() before" << address << sent.LoginType << Now();
-    const int handle = adapter->ConnectDevice(sent, &work);
-    if (m_stopping.load()) {
-        qCDebug(lcModules) << " ConnectDevice Return by ExitThread";
-        // Nobody will log this session out later.
-        if (handle > 0)
-            adapter->DisconnectDevice(handle);
-        return work.Status;
+    Tesra_DeviceInfo work;
+    int handle = 0;
+    for (int again = kEditedLoginRetries;; --again) {
+        work = sent;
+        // An adapter that gives up before it reports leaves the device offline.
+        work.Status = 0;
+        const QString asked = fieldText(sent.Address, sizeof(sent.Address));
+        qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() before" << asked << sent.LoginType << Now();
+        handle = adapter->ConnectDevice(sent, &work);
+        if (m_stopping.load()) {
+            qCDebug(lcModules) << " ConnectDevice Return by ExitThread";
+            // Nobody will log this session out later.
+            if (handle > 0)
+                adapter->DisconnectDevice(handle);
+            return work.Status;
+        }
+        qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() after" << asked << sent.LoginType << Now();
+        if (handle > 0 || again == 0)
+            break;
+        // An edit stored other log-in fields while the device was asked: the
+        // failure answers fields it no longer has (the password the operator
+        // has just put right), so it is asked again at once with the new
+        // ones. (A session the old ones made is replaced by the edit's own
+        // log-out and log-in.)
+        const DeviceInfoPtr edited = store->getDeviceById(deviceId);
+        std::shared_ptr<ISocketInterFace> editedAdapter
+            = edited ? getSocketInterface(edited->DeviceType, edited->Vendor) : nullptr;
+        if (!editedAdapter || LoginKey(*edited) == LoginKey(sent))
+            break;
+        qCDebug(lcModules) << "device" << deviceId << "edited during its log-in: asked again with its new log-in";
+        sent = *edited;
+        adapter = std::move(editedAdapter);
     }
-    qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() after" << address << sent.LoginType << Now();
 
     int result = 0;
     bool stored = false;
@@ -492,13 +516,19 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
         return -2;
     }
     NoteAttempt(deviceId, sent, result);
+    // The log-in asked with what is stored now: the log-out and log-in an
+    // edit queued meanwhile is done by it.
+    if (const DeviceInfoPtr now = store->getDeviceById(deviceId); now && LoginKey(*now) == LoginKey(sent)) {
+        QMutexLocker lists(&m_listMutex);
+        m_logoutFirst.erase(deviceId);
+    }
     // The host may call back into the library from the event.
     locked.unlock();
     host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, work.Status, 0, 0, 0);
     return result;
 }
 
-int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle, bool keepCurrentSession)
 {
     qCDebug(lcModules).noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID "
                                  << loginHandle;
@@ -533,6 +563,8 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     }
     const int state = host->GetDeviceLoginState(deviceId);
     if (state == STATE_NONE || state == STATE_LOGGED_OUT)
+        return 0;
+    if (keepCurrentSession && state == STATE_ONLINE && LastResultAsItIs(*record) == 100)
         return 0;
     if (lost && record->LoginHandle > 0 && record->LoginHandle != loginHandle) {
         // A new log-in took the lost one's place meanwhile: only the lost
@@ -677,8 +709,10 @@ void CLoginDeviceMdl::ReloginProcess()
             if (queued != m_queuedAt.end())
                 queuedAt = queued->second;
         }
+        // An edit's log-out: of a session made before the edit (a log-in that
+        // asked with the edited fields meanwhile stays).
         if (logoutFirst)
-            LogoutDevice(deviceId, 0);
+            LogoutDevice(deviceId, 0, true);
         const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
         DeviceInfoPtr record = store ? store->getDeviceById(deviceId) : nullptr;
         if (!record)
@@ -926,7 +960,7 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
         // A device that refused its log-in's credentials is tried again only
         // when asked (an edit, the host's log-in): this pass would only be
         // refused again, and the host would hear the refusal twice.
-        if (RefusedAsItIs(*device))
+        if (IsFinalFailure(LastResultAsItIs(*device)))
             continue;
         const QByteArray address = fieldBytes(device->Address, sizeof(device->Address));
         if (!address.isEmpty()) {

@@ -15,7 +15,8 @@
 // Log-ins and log-outs of one device never overlap: each holds the device's
 // own lock across the adapter call, so a log-out asked for meanwhile waits
 // for the log-in to end. A log-in writes back only what the adapter filled
-// in, so an edit of the device made meanwhile stays.
+// in, so an edit of the device made meanwhile stays, and one that fails
+// while an edit changes the log-in fields asks again with them.
 //
 // Destruction clears the callbacks, stops the workers and logs every device
 // it finds logged in out.
@@ -61,7 +62,9 @@ public:
     // for it, or was queued for the relogin worker: queuedAt, the count of
     // ended attempts then), which the device refused (-7, -8, ...) with the
     // same log-in fields, returns that refusal without asking the device
-    // again and without the event.
+    // again and without the event. A failure while an edit changed the
+    // device's log-in fields is not told: the device is asked again at once
+    // with the new ones.
     // With loggedOut (the relogin worker), a device the user logged out
     // meanwhile is left out: loggedOut is set and 0 returned.
     int ConnectDevice(
@@ -71,8 +74,9 @@ public:
     // queued again), or, when the adapter said the device refuses the
     // log-in's credentials, ended as a log-in refused so (state 1, the
     // code as status and in event (1, 3), not queued). 1 done, 0 nothing to
-    // do, -1 no device, no adapter or the adapter refused.
-    int LogoutDevice(int deviceId, int loginHandle);
+    // do, -1 no device, no adapter or the adapter refused. keepCurrentSession:
+    // a session logged in with the log-in fields stored now stays (0).
+    int LogoutDevice(int deviceId, int loginHandle, bool keepCurrentSession = false);
 
     // The relogin worker's two lists: a device is on one of them at most.
     // The log-in list holds devices to log in next, the retry list devices
@@ -169,9 +173,10 @@ private:
     // The refusal (-7, -8, ...) of an attempt with the same log-in fields that
     // ended since `seen`; 0 when none did.
     int RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_DeviceInfo &record);
-    // Whether the device's last attempt was refused (-7, -8, ...) with the
-    // log-in fields the record has now.
-    bool RefusedAsItIs(const Tesra_DeviceInfo &record);
+    // The result of the device's last attempt when it asked with the log-in
+    // fields the record has now (a refusal -7, -8, ... or 100 logged in); 0
+    // when it asked with others.
+    int LastResultAsItIs(const Tesra_DeviceInfo &record);
 
     static void ReloginEntry(void *user);
     static void AlarmEntryPoint(void *user);

@@ -49,10 +49,11 @@ constexpr int kPictureWaitMs = 2000;
 constexpr int kDevAlarmWaitMs = 1000;
 constexpr int kRecordWatchMs = 1000;
 // A window's live stream is lost when it ends, when it brings nothing for
-// this long (the slowest stream a device offers sends a picture a second),
-// or when it brings nothing at all this long after it was opened (a camera
-// may start at its next key frame).
-constexpr int64_t kStreamSilenceMs = 5000;
+// this long (a camera set to a low rate for a thin link sends a picture
+// every 4 or 5 s; a silent one is told within about 6 s), or when it brings
+// nothing at all this long after it was opened (a camera may start at its
+// next key frame).
+constexpr int64_t kStreamSilenceMs = 5500;
 constexpr int64_t kStreamFirstDataMs = 15000;
 // A lost stream is opened again after pauses that grow to the longest.
 constexpr int kReopenFirstPauseMs = 1000;

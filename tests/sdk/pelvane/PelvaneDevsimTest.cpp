@@ -502,10 +502,11 @@ TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlay
 }
 
 // A stream the camera silences (the session stays, nothing comes): no
-// picture reaches the callback once the silence has begun, the reader's wait
-// running out included, so a host's silence count is never started anew;
-// once the camera sends again, pictures go on from a key frame.
-TEST_F(PelvaneDevsim, ASilencedStreamBringsNoPictureAfterTheSilenceBegan)
+// picture reaches the callback once the silence has begun, so a host's
+// silence count is never started anew, and the stream ends about 6 s into
+// the silence; one opened once the camera sends again begins with a key
+// frame.
+TEST_F(PelvaneDevsim, ASilencedStreamBringsNoPictureAfterTheSilenceBeganAndEndsWithinSixSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(StartSim());
     const int handle = Login();
@@ -523,24 +524,62 @@ TEST_F(PelvaneDevsim, ASilencedStreamBringsNoPictureAfterTheSilenceBegan)
     };
     ASSERT_TRUE(live("cutlive"));
     const auto silenced = std::chrono::steady_clock::now();
-    // Past the reader's wait of 5 s and the picture it would hand out then.
-    std::this_thread::sleep_for(7s);
-    size_t before = 0;
     {
-        std::lock_guard<std::mutex> guard(collector.lock);
-        before = collector.blocks.size();
-        for (const CLiveCollector::Block &block : collector.blocks) {
-            EXPECT_LT(block.at - silenced, 1s) << "a picture came late";
+        std::unique_lock<std::mutex> guard(collector.lock);
+        ASSERT_TRUE(
+            collector.changed.wait_for(guard, 15s, [&] { return collector.infos.back().nType == PELVANE_FRAME_END; }));
+        const double endedAfter = std::chrono::duration<double>(collector.blocks.back().at - silenced).count();
+        EXPECT_GE(endedAfter, 5.0);
+        EXPECT_LT(endedAfter, 7.5);
+        for (size_t i = 0; i + 1 < collector.blocks.size(); ++i) {
+            EXPECT_LT(collector.blocks[i].at - silenced, 1s) << "a picture came late";
         }
     }
-    ASSERT_TRUE(live("restorelive"));
-    ASSERT_TRUE(collector.WaitFor(before + 1, 10s));
-    {
-        std::lock_guard<std::mutex> guard(collector.lock);
-        EXPECT_EQ(PELVANE_FRAME_LIVE, collector.infos[before].nType);
-        EXPECT_EQ(0, collector.infos[before].nFrameType) << "the first picture after the silence is a key frame";
-    }
     EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+
+    ASSERT_TRUE(live("restorelive"));
+    Collector again;
+    const int next = Play(handle, again);
+    ASSERT_GT(next, 0);
+    ASSERT_TRUE(again.WaitFor(1, 10s));
+    {
+        std::lock_guard<std::mutex> guard(again.lock);
+        EXPECT_EQ(PELVANE_FRAME_LIVE, again.infos.front().nType);
+        EXPECT_EQ(0, again.infos.front().nFrameType) << "the first picture after the silence is a key frame";
+    }
+    EXPECT_EQ(1, Pelvane_StopRealPlay(next));
+}
+
+// A camera set to a low rate for a thin link sends a picture every 5 s:
+// each is handed out as it comes, not once the next one begins, and the
+// stream plays on through the pauses.
+TEST_F(PelvaneDevsim, APictureEveryFiveSecondsIsHandedOutAsItComes)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    ASSERT_TRUE(
+        m_sim.Control(QJsonObject { { "cmd", "slowlive" }, { "device", 0 }, { "channel", 0 }, { "every", 5000 } })
+            .value("ok")
+            .toBool());
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    const auto asked = std::chrono::steady_clock::now();
+    const int stream = Play(handle, collector);
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(4, 25s));
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    std::lock_guard<std::mutex> guard(collector.lock);
+    EXPECT_LT(collector.blocks.front().at - asked, 2s) << "the first picture waited for the second";
+    for (size_t i = 0; i < collector.blocks.size(); ++i) {
+        EXPECT_EQ(PELVANE_FRAME_LIVE, collector.infos[i].nType) << i;
+        EXPECT_EQ(0, collector.infos[i].nFrameType) << i;
+        if (i > 0) {
+            const double gap
+                = std::chrono::duration<double>(collector.blocks[i].at - collector.blocks[i - 1].at).count();
+            EXPECT_GT(gap, 4.0) << i;
+            EXPECT_LT(gap, 6.0) << i;
+        }
+    }
 }
 
 // A stream stopped on one thread while its log-in is logged out on another:
@@ -1342,6 +1381,56 @@ std::string ThirdPartyRtsp(const std::string &request, const std::string &setup,
     return "RTSP/1.0 405 Method Not Allowed\r\n" + cseq + "\r\n";
 }
 
+// An RTSP server on the device's host whose description has two H.264 video
+// tracks (a camera's two streams in one session): RTP interleaved in the
+// connection, and with the answer to PLAY two pictures of each track, whose
+// slices carry the track's name.
+std::string TwoVideoTracks(const std::string &request)
+{
+    const std::string cseq = TestListener::CSeq(request);
+    if (request.rfind("DESCRIBE", 0) == 0) {
+        const std::string sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                                "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n"
+                                "m=video 0 RTP/AVP 97\r\na=rtpmap:97 H264/90000\r\na=control:track2\r\n";
+        return "RTSP/1.0 200 OK\r\n" + cseq
+            + "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+    }
+    if (request.rfind("SETUP", 0) == 0) {
+        const size_t at = request.find("interleaved=");
+        if (at == std::string::npos) {
+            return "RTSP/1.0 461 Unsupported Transport\r\n" + cseq + "\r\n";
+        }
+        const std::string channels = request.substr(at, request.find_first_of(";\r", at) - at);
+        return "RTSP/1.0 200 OK\r\n" + cseq + "Session: 12345678\r\nTransport: RTP/AVP/TCP;unicast;" + channels
+            + "\r\n\r\n";
+    }
+    if (request.rfind("PLAY", 0) == 0) {
+        std::string answer = "RTSP/1.0 200 OK\r\n" + cseq + "Session: 12345678\r\n\r\n";
+        uint16_t seq[2] = { 1, 1 };
+        for (const uint32_t stamp : { 0u, 9000u }) {
+            for (const int track : { 0, 1 }) {
+                std::string rtp { char(0x80), char(0x80 | (96 + track)), char(seq[track] >> 8),
+                    char(seq[track] & 0xFF) };
+                ++seq[track];
+                for (const int shift : { 24, 16, 8, 0 }) {
+                    rtp += char((stamp >> shift) & 0xFF);
+                }
+                rtp += std::string("\x11\x22\x33") + char(0x44 + track);
+                // An IDR slice, then another picture's slice: first_mb_in_slice 0.
+                rtp += stamp == 0 ? "\x65\x88" : "\x41\x9a";
+                rtp += track == 0 ? "FIRST-TRACK" : "SECOND-TRACK";
+                answer += std::string { '$', char(track * 2), char(rtp.size() >> 8), char(rtp.size() & 0xFF) } + rtp;
+            }
+        }
+        return answer;
+    }
+    if (request.rfind("OPTIONS", 0) == 0 || request.rfind("GET_PARAMETER", 0) == 0
+        || request.rfind("TEARDOWN", 0) == 0) {
+        return "RTSP/1.0 200 OK\r\n" + cseq + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n";
+    }
+    return "RTSP/1.0 405 Method Not Allowed\r\n" + cseq + "\r\n";
+}
+
 } // namespace
 
 // Trying the other transports keeps to the device's host: an RTP source
@@ -1389,6 +1478,29 @@ TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
         for (const std::string &request : camera.Requests()) {
             EXPECT_NE(0u, request.rfind("PLAY", 0)) << c.name << ": nothing plays towards the other host";
         }
+    }
+}
+
+// A description with two H.264 video tracks shows the first.
+TEST_F(PelvaneDevsim, OfTwoVideoTracksInADescriptionTheFirstIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const std::string own = m_sim.Devices().front().address;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    TestListener camera(own, &TwoVideoTracks);
+    ASSERT_NE(0, camera.Port());
+    AnswerStreamUri("rtsp://" + own + ":" + std::to_string(camera.Port()) + "/cam");
+    Collector collector;
+    const int stream = Play(handle, collector);
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(1, 10s));
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    std::lock_guard<std::mutex> guard(collector.lock);
+    for (const CLiveCollector::Block &block : collector.blocks) {
+        const std::string bytes(block.bytes.begin(), block.bytes.end());
+        EXPECT_NE(std::string::npos, bytes.find("FIRST-TRACK"));
+        EXPECT_EQ(std::string::npos, bytes.find("SECOND-TRACK"));
     }
 }
 

@@ -1,8 +1,10 @@
 // ONVIF cameras whose streams fail beside a healthy recorder's window: an
 // RTSP server that takes the connection and answers nothing costs each
 // opening one wait on one transport and one log line; streams silenced in
-// many windows are each told within about six seconds; a channel beyond the
-// video sources a camera has now says so in the log at each opening.
+// many windows are each told within about six seconds; a camera and a
+// recorder's channel set to a picture every 5 s have every picture drawn as
+// it comes and are never told lost; a channel beyond the video sources a
+// camera has now says so in the log at each opening.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "CQtLogCapture.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,25 @@ QJsonObject FaultyCameraPersonality(const char *vendor, int index, int channels)
 {
     return CDevsimFixture::SmallDevice(vendor, "FC", 0x2c, index, kFaultyCameraPassword, channels);
 }
+
+// The pictures the draw callback of window group 0 drew, by window.
+struct DrawCount
+{
+    std::mutex mutex;
+    std::map<int, int> drawn;
+
+    static void Callback(int wnd, void *, uintptr_t, int, int, int, int, intptr_t user)
+    {
+        auto *self = reinterpret_cast<DrawCount *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->drawn[wnd];
+    }
+    int Of(int wnd)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return drawn[wnd];
+    }
+};
 
 double SecondsSince(std::chrono::steady_clock::time_point since)
 {
@@ -88,6 +110,23 @@ struct OnvifStreamFaults : CExportsFixture
             },
             timeout);
         return told ? SecondsSince(begun) : double(timeout.count());
+    }
+    // Seconds from `since` until each window was told its stream lost, for
+    // those told within the timeout.
+    std::map<int, double> SecondsToLoss(
+        const std::vector<int> &wnds, std::chrono::steady_clock::time_point since, std::chrono::seconds timeout)
+    {
+        std::map<int, double> toldAfter;
+        PumpEvents(
+            [&] {
+                for (int wnd : wnds) {
+                    if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
+                        toldAfter[wnd] = SecondsSince(since);
+                }
+                return toldAfter.size() == wnds.size();
+            },
+            timeout);
+        return toldAfter;
     }
     // The healthy recorder's window plays on.
     void ExpectPlaying(int wnd)
@@ -189,19 +228,10 @@ TEST_F(OnvifStreamFaults, SilencedStreamsOfEveryWindowAreToldWithinSixSeconds)
     for (int channel = 0; channel < kFaultyCameraChannels; ++channel)
         ASSERT_TRUE(
             Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", channel }, { "silent", true } }));
-    std::map<int, double> toldAfter;
-    PumpEvents(
-        [&] {
-            for (int wnd : wnds) {
-                if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
-                    toldAfter[wnd] = SecondsSince(silenced);
-            }
-            return toldAfter.size() == wnds.size();
-        },
-        30s);
+    const std::map<int, double> toldAfter = SecondsToLoss(wnds, silenced, 30s);
     for (int wnd : wnds) {
         ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
-        EXPECT_LT(toldAfter[wnd], 7.5) << wnd;
+        EXPECT_LT(toldAfter.at(wnd), 7.5) << wnd;
         EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd), 1) << wnd;
     }
     ExpectPlaying(11);
@@ -209,6 +239,61 @@ TEST_F(OnvifStreamFaults, SilencedStreamsOfEveryWindowAreToldWithinSixSeconds)
     for (int channel = 0; channel < kFaultyCameraChannels; ++channel)
         ASSERT_TRUE(Control(QJsonObject { { "cmd", "restorelive" }, { "device", 0 }, { "channel", channel } }));
     EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnds, 60s));
+}
+
+// A camera set to a low rate for a thin link, and a channel of the maker's
+// recorder likewise, send a picture every 5 s: each window draws its first
+// picture as it comes and every one after it, about 5 s apart, and neither
+// is told lost; silenced, each is told lost within about six seconds.
+TEST_F(OnvifStreamFaults, APictureEveryFiveSecondsIsDrawnAsItComesAndNeverToldLost)
+{
+    DrawCount draws;
+    ASSERT_EQ(Tesra_Client_RegisterAllCallback(
+                  0, 0, reinterpret_cast<void *>(&DrawCount::Callback), reinterpret_cast<intptr_t>(&draws)),
+        1);
+    const int camera = AddAndLogIn(0, 1);
+    const int recorder = AddAndLogIn(2, 0);
+    for (const int device : { 0, 2 })
+        ASSERT_TRUE(Control(QJsonObject { { "cmd", "slowlive" }, { "device", device }, { "every", 5000 } }));
+    const std::vector<int> wnds { 10, 11 };
+    Open(camera, 10, 0);
+    Open(recorder, 11, 0);
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnds, 30s));
+    const auto shown = std::chrono::steady_clock::now();
+
+    // When each window's count of drawn pictures went up.
+    std::map<int, std::vector<double>> drawnAt;
+    PumpEvents(
+        [&] {
+            for (int wnd : wnds) {
+                std::vector<double> &at = drawnAt[wnd];
+                for (int drawn = draws.Of(wnd); int(at.size()) < drawn;)
+                    at.push_back(SecondsSince(shown));
+            }
+            return drawnAt[10].size() >= 4 && drawnAt[11].size() >= 4;
+        },
+        30s);
+    for (int wnd : wnds) {
+        SCOPED_TRACE(wnd);
+        const std::vector<double> &at = drawnAt[wnd];
+        ASSERT_GE(at.size(), 4u);
+        EXPECT_LT(at.front(), 1.5) << "the first picture waited";
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_GT(at[i] - at[i - 1], 3.5) << i;
+        EXPECT_LT(at[3] - at[0], 17.0);
+        EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd), 0);
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd));
+    }
+
+    const auto silenced = std::chrono::steady_clock::now();
+    for (const int device : { 0, 2 })
+        ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", device }, { "silent", true } }));
+    const std::map<int, double> toldAfter = SecondsToLoss(wnds, silenced, 20s);
+    for (int wnd : wnds) {
+        ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
+        // The last picture may have come up to 5 s before the silence.
+        EXPECT_LT(toldAfter.at(wnd), 7.5) << wnd;
+    }
 }
 
 // A camera stored with four channels that has two video sources now (they

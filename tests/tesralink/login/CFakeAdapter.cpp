@@ -16,6 +16,12 @@ void CFakeAdapter::FailWith(int status)
     m_failStatus = status;
 }
 
+void CFakeAdapter::AcceptOnly(const std::string &password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_acceptOnly = password;
+}
+
 void CFakeAdapter::CloseGate()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -69,12 +75,17 @@ int CFakeAdapter::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_logins;
-    m_lastPassword = std::string(device.Password, strnlen(device.Password, sizeof(device.Password)));
+    const std::string password(device.Password, strnlen(device.Password, sizeof(device.Password)));
+    m_lastPassword = password;
     ++m_running;
     m_mostAtOnce = std::max(m_mostAtOnce, m_running);
     m_changed.notify_all();
     m_changed.wait(lock, [&] { return m_gateOpen; });
     --m_running;
+    if (!m_acceptOnly.empty() && password != m_acceptOnly) {
+        target->Status = -7;
+        return -7;
+    }
     if (!m_succeed) {
         target->Status = m_failStatus;
         return m_failStatus;

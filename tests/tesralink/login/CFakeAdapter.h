@@ -20,6 +20,9 @@ public:
     // a failure with this status code.
     void SucceedWith(int analogChannels);
     void FailWith(int status);
+    // Log-ins with another password than this one (when not empty) are
+    // refused with -7, whatever else is set.
+    void AcceptOnly(const std::string &password);
     // Log-ins wait at the gate until it opens.
     void CloseGate();
     void OpenGate();
@@ -109,6 +112,7 @@ private:
     int m_nextHandle = 100;
     int m_lastHandle = 0;
     std::string m_lastPassword;
+    std::string m_acceptOnly;
     int m_logins = 0;
     int m_running = 0;
     int m_mostAtOnce = 0;

@@ -173,6 +173,53 @@ TEST_F(LoginModule, ALoginFieldEditedDuringALoginLogsInAgainWithoutWaiting)
     EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
 }
 
+// The operator puts a refused password right while a log-in with the old
+// one is under way (the host's request or the relogin worker's): the
+// device's refusal answers a password no longer stored, so the host does not
+// hear it; the device is asked again at once with the new one and keeps that
+// one session (the edit's own log-in finds it done).
+TEST_F(LoginModule, APasswordPutRightDuringALoginWithTheOldOneLogsInWithTheNewOne)
+{
+    fake->AcceptOnly("right");
+    for (const bool worker : { false, true }) {
+        SCOPED_TRACE(worker ? "relogin worker" : "host request");
+        const int id = AddDevice(worker ? "Worker" : "Request");
+        ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+        ASSERT_TRUE(WaitLoginEvent(id, -7));
+        const int logins = fake->Logins();
+        fake->CloseGate();
+        if (worker)
+            CMessageCenter::Instance()->GetLogicMdl()->AddReloginDevice(id);
+        else
+            ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+        ASSERT_TRUE(fake->WaitForLogins(logins + 1, 5s));
+        events.Clear();
+        Tesra_DeviceInfo edited = Record(id);
+        std::strcpy(edited.Password, "right");
+        ASSERT_EQ(Tesra_Client_EditDevice(id, &edited), 0);
+        fake->OpenGate();
+
+        ASSERT_TRUE(WaitLoginEvent(id, 1));
+        ASSERT_TRUE(Eventually([] { return Module()->ReloginDevices().empty(); }));
+        EXPECT_FALSE(fake->WaitForLogins(logins + 3, 1s)) << "logged out and in again";
+        EXPECT_EQ(fake->Logins(), logins + 2);
+        EXPECT_EQ(fake->LastPassword(), "right");
+        const Tesra_DeviceInfo after = Record(id);
+        EXPECT_EQ(after.LoginHandle, fake->LastHandle());
+        EXPECT_EQ(after.Status, 1);
+        EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+        const std::vector<int> logouts = fake->Logouts();
+        EXPECT_EQ(std::find(logouts.begin(), logouts.end(), after.LoginHandle), logouts.end());
+        EXPECT_FALSE(events.WaitFor(
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                    && e.v[2] < 0;
+            },
+            0ms))
+            << "the old password's refusal was told after the edit";
+    }
+}
+
 TEST_F(LoginModule, ADeviceQueuedAgainWhileTheWorkerEndsItsLoginIsLoggedInAgain)
 {
     // The relogin worker's log-in of the device has ended, and the worker is

@@ -3,7 +3,8 @@
 // told offline once and online only once it answers again after its
 // restart, and its window plays again; a camera of several video sources is
 // time-synced at each log-in whatever type it is stored as, and keeps the
-// type the user stored.
+// type the user stored; a password put right just after a refused log-in
+// logs a camera and a recorder in, while the host keeps asking for log-ins.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 
@@ -11,8 +12,11 @@
 #include <QJsonObject>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -177,4 +181,56 @@ TEST_F(OnvifDeviceRoad, AMultiSourceCameraIsTimeSyncedAtEachLogInAndKeepsItsStor
     ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(camera, true), 1);
     ASSERT_TRUE(WaitOnline(camera, 15s));
     EXPECT_EQ(sim.Received(3, "time").size(), 0);
+}
+
+// The operator puts the password right just after the device refused the
+// wrong one, 20 times, while a host thread keeps asking for the device's
+// log-in (so log-ins with the old password are often under way at the
+// edit): each time the device logs in with it and stays logged in. For the
+// camera and for the maker's recorder.
+TEST_F(OnvifDeviceRoad, APasswordPutRightAfterARefusedLogInLogsTheDeviceInEachTime)
+{
+    for (const int index : { 0, 2 }) {
+        SCOPED_TRACE(index == 0 ? "camera" : "recorder");
+        const int vendor = index == 0 ? 1 : 0;
+        const CDevsimFixture::Device &d = SimDevice(index);
+        const int id = Tesra_Client_AddDeviceByIP(
+            d.address.c_str(), d.port, "admin", "wrong", vendor, vendor ? "Edited cam" : "Edited rec", 0, 1, 2, 1);
+        ASSERT_GT(id, 0);
+        std::atomic<bool> asking { true };
+        std::thread host([&] {
+            for (unsigned turn = 0; asking.load(); ++turn) {
+                Tesra_Client_DeviceLoginOrLogout(id, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 + turn * 7 % 30));
+            }
+        });
+        const auto edit = [&](const char *password) {
+            Tesra_DeviceInfo record = Device(id);
+            EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
+            std::strcpy(record.Password, password);
+            EXPECT_EQ(Tesra_Client_EditDevice(id, &record), 0);
+        };
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(events.WaitFor(
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                        && e.v[2] == -7;
+                },
+                15s));
+            events.Clear();
+            edit(kOnvifRoadPassword);
+            EXPECT_TRUE(WaitOnline(id, 15s));
+            EXPECT_TRUE(PumpEvents(
+                [&] {
+                    Tesra_DeviceInfo now = Device(id);
+                    return Tesra_Client_GetDeviceInfo(id, &now) == 1 && now.Status == 1 && now.LoginHandle > 0;
+                },
+                10s));
+            events.Clear();
+            edit("wrong");
+        }
+        asking.store(false);
+        host.join();
+    }
 }
