@@ -256,7 +256,13 @@ CMonitorMdl::~CMonitorMdl()
     m_stepOf.clear();
     // The thread has ended: the sessions are this thread's now.
     StopAllRecord();
-    // A session's destructor disconnects a connected stream.
+    // What the stop of all leaves running (manual and device-alarm
+    // recordings) is finished too, before the sessions go: a file left to
+    // the decode channel, which outlives them, would stay open without its
+    // index until the process ends. A session's destructor then disconnects
+    // a connected stream.
+    for (auto &entry : m_sessions)
+        StopRecordsOnClose(*entry.second);
     m_sessions.clear();
 }
 
