@@ -11,8 +11,12 @@
 // mutex, and the answers and notifications change slots under it too, so
 // host threads that open and close one window at once (the event callback's
 // among them) leave the slot as the module meets their calls, and a late
-// answer changes only the opening it belongs to. The kept-message store has
-// its own mutex. No event is raised with a lock held.
+// answer changes only the opening it belongs to. The other per-window calls
+// (pictures, recordings, sound, colour, PTZ) read the window's fields under
+// that mutex as one copy and send after letting it go; the manual-recording
+// flag is written under it, only while the window shows the flag's channel.
+// The kept-message store has its own mutex. No event is raised with a lock
+// held.
 //
 // A window slot goes: idle, then bound and playing as soon as OpenVideo
 // posts its opening, then confirmed (open result 0) or reset (failure), and
@@ -33,6 +37,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMonitorProcess;
 class CPlayWndInfo;
@@ -139,6 +144,10 @@ public:
     // outputs stay as they are without a slot or channel; false for an idle window.
     bool GetColor(int window, int *out0, int *out1, int *out2, int *out3);
 
+    // The device and channel a live window is bound to, read together; false
+    // without a slot.
+    bool WindowChannel(int window, int *deviceId, int *channel);
+
     // Kept messages, by id (first 1): a request is kept while the device it
     // needs logs in, and taken again by the answer 286.
     int KeepMessage(const LogicMsg &message);
@@ -152,6 +161,33 @@ public:
 
 private:
     friend class CSingletonHolder<CMonitorHandle>;
+
+    // A live window's slot as one reading under m_windowsMutex: the fields
+    // one opening or close wrote together. The per-window calls act on it
+    // after the mutex is let go.
+    struct WindowView
+    {
+        bool exists = false;
+        int playState = 0;
+        int playKind = 0;
+        int openRequest = 0;
+        int device = 0;
+        int channel = 0;
+        bool manualRecord = false;
+        uintptr_t hwnd = 0;
+        bool Playing() const;
+    };
+    WindowView ViewLocked(int window) const;
+    WindowView ViewOf(int window);
+    // Windows 0 to count - 1, read at once.
+    std::vector<WindowView> ViewsOf(int count);
+    // The window's manual-recording flag, while it still shows the channel.
+    void SetManualRecordFlag(int window, int deviceId, int channel, bool recording);
+    // A notification with the device and channel a playing window shows; false without one.
+    bool PostToPlayingChannel(LogicMsgId id, int window);
+    // The first of windows 0 to 35 that plays the channel; -1 without one.
+    int PlanWindowOfChannel(int deviceId, int channel);
+
     CMonitorHandle();
     ~CMonitorHandle();
 
