@@ -897,6 +897,20 @@ void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
     Raise(told);
 }
 
+std::map<int, int> CMonitorHandle::ScheduledWindows(int deviceId, const Tesra_DeviceInfo &device)
+{
+    // A scheduled channel's window is its entry's id minus 1.
+    const auto data = CDataCenter::Instance();
+    std::map<int, int> windows;
+    const int channels = device.AnalogChan + device.DigitalChan;
+    for (int channel = 0; channel < channels; ++channel) {
+        const int entry = data->IsSkedraChannel(deviceId, channel, 1);
+        if (entry > 0)
+            windows[channel] = entry - 1;
+    }
+    return windows;
+}
+
 void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
 {
     const auto data = CDataCenter::Instance();
@@ -906,16 +920,14 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
     // playing waits for this log-in, which failed.
     if (failure < 0 && state != 2)
         ReleaseWaitingWindows(deviceId, failure);
+    const bool recordProgram = data->GetClientType() == 1;
     if (state == 2) {
-        if (data->GetClientType() != 1 || !device)
+        if (!recordProgram || !device)
             return;
         // The schedule program opens every scheduled channel in its window again.
-        const int channels = device->AnalogChan + device->DigitalChan;
-        for (int channel = 0; channel < channels; ++channel) {
-            const int entry = data->IsSkedraChannel(deviceId, channel, 1);
-            if (entry <= 0)
-                continue;
-            const int window = entry - 1;
+        for (const auto &scheduled : ScheduledWindows(deviceId, *device)) {
+            const int channel = scheduled.first;
+            const int window = scheduled.second;
             OpenVideo(deviceId, channel, window, data->GetSkedraStream(deviceId, channel), 1, 0, true, 0);
             qCDebug(lcCore) << "Skedra " << deviceId << channel << window;
         }
@@ -930,8 +942,13 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
     // The connection was lost. Its windows keep their binding for the
     // reconnection, but nothing plays in them any more, whether they played
     // or still waited for their streams: an answer to such an opening no
-    // longer counts.
+    // longer counts. The schedule program opens only the scheduled channels
+    // again when the device returns (and logs in again only a device that
+    // has one): any other window of it is let go now, and told so as the
+    // main program tells its windows, so that none reads as playing while
+    // nothing will open it.
     const bool mainProgram = data->GetClientType() == 0;
+    const std::map<int, int> scheduled = recordProgram ? ScheduledWindows(deviceId, *device) : std::map<int, int>();
     const auto center = CMessageCenter::Instance();
     std::vector<Told> told;
     {
@@ -940,15 +957,22 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
             CPlayWndInfo *slot = center->GetWndInfo(window);
             if (!slot || slot->GetOpenRequest() != 1 || slot->GetDeviceID() != deviceId)
                 continue;
+            const int channel = slot->GetChannel();
+            const auto own = scheduled.find(channel);
+            const bool letGo = recordProgram && (own == scheduled.end() || own->second != window);
+            if (mainProgram || letGo) {
+                told.push_back(
+                    { TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, channel, window, slot->GetStreamType() });
+                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0 });
+            }
+            if (letGo) {
+                slot->Reset();
+                continue;
+            }
             slot->SetReconnect(true);
             if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE) {
                 slot->SetPlayState(CPlayWndInfo::STATE_IDLE);
                 slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
-            }
-            if (mainProgram) {
-                told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, slot->GetChannel(), window,
-                    slot->GetStreamType() });
-                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, slot->GetChannel(), window, 0 });
             }
         }
     }

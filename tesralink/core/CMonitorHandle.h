@@ -22,8 +22,11 @@
 // posts its opening, then confirmed (open result 0) or reset (failure), and
 // reset again by a close. A window whose device is lost keeps its binding
 // (device, channel, stream) with the reconnect flag, but no longer reads as
-// playing; a window that waits for a log-in that fails is reset with the
-// open-failure events.
+// playing; in the record program only a scheduled channel's window does (the
+// device's return opens those alone), every other is reset and told closed.
+// A window that waits for a log-in that fails is reset with the open-failure
+// events. The record program's window whose opening fails stays bound and
+// playing: the live-view module tries it again until it plays.
 #pragma once
 
 #include "TesraLink.h"
@@ -199,6 +202,9 @@ private:
     // (3, TESRA_WINDOW_RECORD_DISK_ROOM) at each change.
     void OnNoDisk(const LogicMsg &message);
     void OnDeviceState(int deviceId, int value, int failure);
+    // The record program's scheduled channels of the device and their
+    // windows, by channel.
+    static std::map<int, int> ScheduledWindows(int deviceId, const Tesra_DeviceInfo &device);
     // Windows that wait for a log-in of the device that failed: reset, with
     // the events of a failed opening.
     void ReleaseWaitingWindows(int deviceId, int result);
