@@ -6,8 +6,11 @@
 // that answers 503 is tried once per try, with one log line; silent streams
 // are told within a few seconds however many windows there are; a window
 // whose channel another window takes is told closed; a device that drops is
-// told lost once, never as a stream opened again; and the draw callback runs
-// for every family.
+// told lost once, never as a stream opened again; the draw callback runs
+// for every family; and in the record program a scheduled window whose
+// opening after its recorder's return goes unanswered is tried again until
+// it records, while the windows no schedule opens again are told closed at
+// their device's loss.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CAppThread.h"

@@ -3,7 +3,8 @@
 // and however late the devices answer, the window ends as the last call left
 // it. It shows what that call opened, or a close closes it; the library's
 // record of the window agrees with what the devices send, and nothing stays
-// open at a device.
+// open at a device. Pictures, recordings, sound, colour and PTZ of the window
+// called meanwhile act on a channel it was opened with.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
