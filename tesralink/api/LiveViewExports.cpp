@@ -200,11 +200,12 @@ int Tesra_Client_isRecording(int wnd)
             return 0;
         return router->IsPlaybackRecording(slot->GetDeviceID(), slot->GetChannel(), slot->GetByTime() ? 1 : 0) ? 1 : 0;
     }
-    const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     CLogicMdl *router = center->LogicMdl();
-    if (!slot || !router)
+    int device = 0;
+    int channel = 0;
+    if (!router || !CMonitorHandle::Instance()->WindowChannel(wnd, &device, &channel))
         return 0;
-    return router->IsLiveRecording(slot->GetDeviceID(), slot->GetChannel()) ? 1 : 0;
+    return router->IsLiveRecording(device, channel) ? 1 : 0;
 }
 
 int Tesra_Client_StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int wnd)

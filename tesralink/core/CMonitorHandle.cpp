@@ -113,13 +113,6 @@ QString RecordingPath(const LogicMsg &m, int channel, const Tesra_DeviceInfo &de
     return path;
 }
 
-// The live slot of a window when it plays.
-CPlayWndInfo *PlayingSlot(int window)
-{
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    return slot && slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING ? slot : nullptr;
-}
-
 // The alarm recording requests of a channel and a span.
 LogicMsg AlarmRecordMessage(
     LogicMsgId id, int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window = 0)
@@ -134,30 +127,6 @@ LogicMsg AlarmRecordMessage(
     request.end = int32_t(end);
     request.To(m);
     return m;
-}
-
-// A notification with the device and channel a playing window shows; false without one.
-bool PostToPlayingChannel(LogicMsgId id, int window)
-{
-    CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot)
-        return false;
-    LogicMsg m = Message(id, LOGIC_MSG_NOTIFY);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(LogicField::kChannel) = slot->GetChannel();
-    Post(m);
-    return true;
-}
-
-// The first of windows 0 to 35 that plays the channel.
-CPlayWndInfo *PlanSlotOfChannel(int deviceId, int channel)
-{
-    for (int window = 0; window < kPlanChannelWnds; ++window) {
-        CPlayWndInfo *slot = PlayingSlot(window);
-        if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
-            return slot;
-    }
-    return nullptr;
 }
 
 void Notify(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0, intptr_t v5 = 0,
@@ -239,6 +208,88 @@ bool CMonitorHandle::StopTour(bool closeAll)
 void CMonitorHandle::StopTourThread()
 {
     m_tour->Stop();
+}
+
+// ---------------------------------------------------------------- windows as read together
+
+bool CMonitorHandle::WindowView::Playing() const
+{
+    return exists && playState == CPlayWndInfo::STATE_PLAYING;
+}
+
+CMonitorHandle::WindowView CMonitorHandle::ViewLocked(int window) const
+{
+    WindowView view;
+    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot)
+        return view;
+    view.exists = true;
+    view.playState = slot->GetPlayState();
+    view.playKind = slot->GetPlayKind();
+    view.openRequest = slot->GetOpenRequest();
+    view.device = slot->GetDeviceID();
+    view.channel = slot->GetChannel();
+    view.manualRecord = slot->GetManualRecord();
+    view.hwnd = slot->GetHwnd();
+    return view;
+}
+
+CMonitorHandle::WindowView CMonitorHandle::ViewOf(int window)
+{
+    QMutexLocker lock(&m_windowsMutex);
+    return ViewLocked(window);
+}
+
+std::vector<CMonitorHandle::WindowView> CMonitorHandle::ViewsOf(int count)
+{
+    std::vector<WindowView> views;
+    views.reserve(size_t(count));
+    QMutexLocker lock(&m_windowsMutex);
+    for (int window = 0; window < count; ++window)
+        views.push_back(ViewLocked(window));
+    return views;
+}
+
+bool CMonitorHandle::WindowChannel(int window, int *deviceId, int *channel)
+{
+    const WindowView view = ViewOf(window);
+    if (!view.exists)
+        return false;
+    *deviceId = view.device;
+    *channel = view.channel;
+    return true;
+}
+
+void CMonitorHandle::SetManualRecordFlag(int window, int deviceId, int channel, bool recording)
+{
+    // Only while the window still shows the channel the flag is of.
+    QMutexLocker lock(&m_windowsMutex);
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
+        slot->SetManualRecord(recording);
+}
+
+bool CMonitorHandle::PostToPlayingChannel(LogicMsgId id, int window)
+{
+    const WindowView view = ViewOf(window);
+    if (!view.Playing())
+        return false;
+    LogicMsg m = Message(id, LOGIC_MSG_NOTIFY);
+    m.DeviceId() = view.device;
+    m.At(LogicField::kChannel) = view.channel;
+    Post(m);
+    return true;
+}
+
+int CMonitorHandle::PlanWindowOfChannel(int deviceId, int channel)
+{
+    const std::vector<WindowView> views = ViewsOf(kPlanChannelWnds);
+    for (int window = 0; window < kPlanChannelWnds; ++window) {
+        const WindowView &view = views[size_t(window)];
+        if (view.Playing() && view.device == deviceId && view.channel == channel)
+            return window;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------- opening and closing
@@ -443,14 +494,14 @@ void CMonitorHandle::NotifyDeviceLost(int deviceId)
 
 bool CMonitorHandle::DisplayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag)
 {
-    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (!slot)
+    const WindowView view = ViewOf(window);
+    if (!view.exists)
         return false;
     LogicMsg region = Message(MSG_LIVE_DISPLAY_REGION, LOGIC_MSG_NOTIFY);
-    region.SetWindowHandle(slot->GetHwnd());
+    region.SetWindowHandle(view.hwnd);
     DisplayRegionRequest request;
-    request.device = slot->GetDeviceID();
-    request.channel = slot->GetChannel();
+    request.device = view.device;
+    request.channel = view.channel;
     request.a = a;
     request.b = b;
     request.flag = flag ? 1 : 0;
@@ -463,8 +514,8 @@ bool CMonitorHandle::DisplayRegion(int window, int x1, int y1, int x2, int y2, i
 
 bool CMonitorHandle::GetVideoSize(int window, int *width, int *height)
 {
-    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (!slot || slot->GetPlayState() == CPlayWndInfo::STATE_IDLE || slot->GetPlayState() == 3)
+    const WindowView view = ViewOf(window);
+    if (!view.exists || view.playState == CPlayWndInfo::STATE_IDLE || view.playState == 3)
         return false;
     const std::shared_ptr<CDecodeChannel> channel = CDecodeChannelManager::Instance()->getChannel(window);
     if (!channel)
@@ -483,12 +534,12 @@ bool CMonitorHandle::SendPTZCommand(int window, int command, int value, int extr
 {
     if (window < 0)
         return false;
-    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
+    const WindowView view = ViewOf(window);
+    if (!view.exists || view.playKind != CPlayWndInfo::KIND_LIVE)
         return false;
     PtzRequest request;
-    request.device = slot->GetDeviceID();
-    request.channel = slot->GetChannel();
+    request.device = view.device;
+    request.channel = view.channel;
     request.command = command;
     LogicMsgId id;
     if (command >= 0 && command <= 13) {
@@ -538,12 +589,12 @@ void CMonitorHandle::SetFluencyLevel(int level)
 
 bool CMonitorHandle::TestOpenGL()
 {
-    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(0);
-    if (!slot)
+    const WindowView view = ViewOf(0);
+    if (!view.exists)
         return false;
     LogicMsg test = Message(MSG_LIVE_OPENGL_TEST, LOGIC_MSG_NOTIFY);
     test.At(LogicField::kArg16) = 0; // the window
-    test.SetWindowHandle(slot->GetHwnd());
+    test.SetWindowHandle(view.hwnd);
     Post(test);
     return true;
 }
@@ -618,8 +669,7 @@ void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
     // The live-view module keeps the channel's state under its session key.
     const LiveRecordRequest record = LiveRecordRequest::From(request);
     const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(ManualRecordKey(record.device, record.channel));
-    if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(record.slotWindow))
-        slot->SetManualRecord(flag == 1);
+    SetManualRecordFlag(record.slotWindow, record.device, record.channel, flag == 1);
 }
 
 void CMonitorHandle::OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request)
@@ -847,6 +897,20 @@ void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
     Raise(told);
 }
 
+std::map<int, int> CMonitorHandle::ScheduledWindows(int deviceId, const Tesra_DeviceInfo &device)
+{
+    // A scheduled channel's window is its entry's id minus 1.
+    const auto data = CDataCenter::Instance();
+    std::map<int, int> windows;
+    const int channels = device.AnalogChan + device.DigitalChan;
+    for (int channel = 0; channel < channels; ++channel) {
+        const int entry = data->IsSkedraChannel(deviceId, channel, 1);
+        if (entry > 0)
+            windows[channel] = entry - 1;
+    }
+    return windows;
+}
+
 void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
 {
     const auto data = CDataCenter::Instance();
@@ -856,16 +920,14 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
     // playing waits for this log-in, which failed.
     if (failure < 0 && state != 2)
         ReleaseWaitingWindows(deviceId, failure);
+    const bool recordProgram = data->GetClientType() == 1;
     if (state == 2) {
-        if (data->GetClientType() != 1 || !device)
+        if (!recordProgram || !device)
             return;
         // The schedule program opens every scheduled channel in its window again.
-        const int channels = device->AnalogChan + device->DigitalChan;
-        for (int channel = 0; channel < channels; ++channel) {
-            const int entry = data->IsSkedraChannel(deviceId, channel, 1);
-            if (entry <= 0)
-                continue;
-            const int window = entry - 1;
+        for (const auto &scheduled : ScheduledWindows(deviceId, *device)) {
+            const int channel = scheduled.first;
+            const int window = scheduled.second;
             OpenVideo(deviceId, channel, window, data->GetSkedraStream(deviceId, channel), 1, 0, true, 0);
             qCDebug(lcCore) << "Skedra " << deviceId << channel << window;
         }
@@ -880,8 +942,13 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
     // The connection was lost. Its windows keep their binding for the
     // reconnection, but nothing plays in them any more, whether they played
     // or still waited for their streams: an answer to such an opening no
-    // longer counts.
+    // longer counts. The schedule program opens only the scheduled channels
+    // again when the device returns (and logs in again only a device that
+    // has one): any other window of it is let go now, and told so as the
+    // main program tells its windows, so that none reads as playing while
+    // nothing will open it.
     const bool mainProgram = data->GetClientType() == 0;
+    const std::map<int, int> scheduled = recordProgram ? ScheduledWindows(deviceId, *device) : std::map<int, int>();
     const auto center = CMessageCenter::Instance();
     std::vector<Told> told;
     {
@@ -890,15 +957,22 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
             CPlayWndInfo *slot = center->GetWndInfo(window);
             if (!slot || slot->GetOpenRequest() != 1 || slot->GetDeviceID() != deviceId)
                 continue;
+            const int channel = slot->GetChannel();
+            const auto own = scheduled.find(channel);
+            const bool letGo = recordProgram && (own == scheduled.end() || own->second != window);
+            if (mainProgram || letGo) {
+                told.push_back(
+                    { TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, channel, window, slot->GetStreamType() });
+                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0 });
+            }
+            if (letGo) {
+                slot->Reset();
+                continue;
+            }
             slot->SetReconnect(true);
             if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE) {
                 slot->SetPlayState(CPlayWndInfo::STATE_IDLE);
                 slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
-            }
-            if (mainProgram) {
-                told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, slot->GetChannel(), window,
-                    slot->GetStreamType() });
-                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, slot->GetChannel(), window, 0 });
             }
         }
     }
@@ -925,15 +999,15 @@ QString CMonitorHandle::PicturePath(const char *path)
 
 bool CMonitorHandle::CaptureByWnd(int window, const char *path)
 {
-    CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot)
+    const WindowView view = ViewOf(window);
+    if (!view.Playing())
         return false;
     LogicMsg m = Message(MSG_LIVE_CAPTURE, LOGIC_MSG_REQUEST);
     CaptureRequest capture;
-    capture.device = slot->GetDeviceID();
-    capture.channel = slot->GetChannel();
+    capture.device = view.device;
+    capture.channel = view.channel;
     capture.window = window;
-    capture.openRequest = slot->GetOpenRequest();
+    capture.openRequest = view.openRequest;
     capture.noAnswer = path && *path ? 1 : 0;
     capture.To(m);
     const QString picture = PicturePath(path);
@@ -978,41 +1052,41 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
         = storagePath(path && *path ? pathFromBytes(QByteArray(path)) : CDataCenter::Instance()->GetRecordPath());
     if (pathBytes(folder).size() > 255)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    const auto center = CMessageCenter::Instance();
     const auto data = CDataCenter::Instance();
     // The window's flag may outlive its recording: one that the library ended
     // while the window was not playing (its device went away) left it set,
     // with the channel's flag saying how it ended. Such a window records
     // again; a stop sent before the start still answers the error.
-    const auto recording = [&data](const CPlayWndInfo &slot) {
-        return slot.GetManualRecord()
-            && RecordEndError(data->GetChannelRecordFlag(ManualRecordKey(slot.GetDeviceID(), slot.GetChannel()))) == 0;
+    const auto recording = [&data](const WindowView &view) {
+        return view.manualRecord
+            && RecordEndError(data->GetChannelRecordFlag(ManualRecordKey(view.device, view.channel))) == 0;
     };
     if (window >= 0) {
-        CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot || recording(*slot))
+        const WindowView view = ViewOf(window);
+        if (!view.exists || recording(view))
             return -1;
         if (folder.isEmpty())
             return TESRA_CLIENT_ERROR_NO_FOLDER;
         // A new start leaves behind how the last one ended.
-        const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
+        const QString key = ManualRecordKey(view.device, view.channel);
         if (RecordEndError(data->GetChannelRecordFlag(key)) != 0) {
             data->SetChannelRecordFlag(key, 0);
-            slot->SetManualRecord(false);
+            SetManualRecordFlag(window, view.device, view.channel, false);
         }
-        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, folder);
+        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, view.device, view.channel, window, folder);
         return 1;
     }
     int started = 0;
+    const std::vector<WindowView> views = ViewsOf(TESRA_MAX_LIVE_WND);
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
-        CPlayWndInfo *slot = center->GetWndInfo(w);
-        if (!slot || slot->GetPlayState() != CPlayWndInfo::STATE_PLAYING)
+        const WindowView &view = views[size_t(w)];
+        if (!view.Playing())
             continue;
-        if (recording(*slot))
+        if (recording(view))
             break;
         if (folder.isEmpty())
             return TESRA_CLIENT_ERROR_NO_FOLDER;
-        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), w, folder);
+        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, view.device, view.channel, w, folder);
         ++started;
     }
     // The caller learns whether anything was asked for.
@@ -1021,44 +1095,44 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
 
 int CMonitorHandle::StopManualRecord(int window)
 {
-    const auto center = CMessageCenter::Instance();
     if (window >= 0) {
-        CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot)
+        const WindowView view = ViewOf(window);
+        if (!view.exists)
             return 1;
         // The module ended it (or refused its start) and told the host with
         // (3, 4), whether or not its note has come yet: that error is the
         // answer, once, and no stop is sent.
         const auto data = CDataCenter::Instance();
-        const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
+        const QString key = ManualRecordKey(view.device, view.channel);
         const int ended = RecordEndError(data->GetChannelRecordFlag(key));
         if (ended != 0) {
             data->SetChannelRecordFlag(key, 0);
-            slot->SetManualRecord(false);
+            SetManualRecordFlag(window, view.device, view.channel, false);
             return ended;
         }
-        if (slot->GetManualRecord())
-            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
+        if (view.manualRecord)
+            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, view.device, view.channel, window, QString());
         return 1;
     }
+    const std::vector<WindowView> views = ViewsOf(TESRA_MAX_LIVE_WND);
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
-        CPlayWndInfo *slot = center->GetWndInfo(w);
-        if (slot && slot->GetManualRecord())
-            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), w, QString());
+        const WindowView &view = views[size_t(w)];
+        if (view.exists && view.manualRecord)
+            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, view.device, view.channel, w, QString());
     }
     return -1;
 }
 
 void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
 {
-    CPlayWndInfo *slot = PlayingSlot(window);
+    const WindowView view = ViewOf(window);
     const QString folder = storagePath(path);
-    if (!slot || folder.isEmpty())
+    if (!view.Playing() || folder.isEmpty())
         return;
     LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
-    record.device = slot->GetDeviceID();
-    record.channel = slot->GetChannel();
+    record.device = view.device;
+    record.channel = view.channel;
     record.window = window;
     record.To(m);
     if (PutPath(m, LogicField::kText, folder))
@@ -1067,28 +1141,28 @@ void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
 
 void CMonitorHandle::StopPlanRecordByWnd(int window)
 {
-    CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot)
+    const WindowView view = ViewOf(window);
+    if (!view.Playing())
         return;
     LogicMsg m = Message(MSG_LIVE_STOP_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
-    record.device = slot->GetDeviceID();
-    record.channel = slot->GetChannel();
+    record.device = view.device;
+    record.channel = view.channel;
     record.To(m);
     Post(m);
 }
 
 void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const QString &path)
 {
-    CPlayWndInfo *slot = PlanSlotOfChannel(deviceId, channel);
+    const int window = PlanWindowOfChannel(deviceId, channel);
     const QString folder = storagePath(path);
-    if (!slot || folder.isEmpty())
+    if (window < 0 || folder.isEmpty())
         return;
     LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
     record.device = deviceId;
     record.channel = channel;
-    record.window = slot->GetWndNo();
+    record.window = window;
     record.To(m);
     if (PutPath(m, LogicField::kText, folder))
         Post(m);
@@ -1096,7 +1170,7 @@ void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const Q
 
 void CMonitorHandle::StopPlanRecordByChannel(int deviceId, int channel)
 {
-    if (!PlanSlotOfChannel(deviceId, channel))
+    if (PlanWindowOfChannel(deviceId, channel) < 0)
         return;
     LogicMsg m = Message(MSG_LIVE_STOP_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
@@ -1149,21 +1223,21 @@ bool CMonitorHandle::CloseSound(int window)
 
 bool CMonitorHandle::SetColor(int window, int c1, int c2, int c3, int c4)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (!slot || slot->GetPlayState() == CPlayWndInfo::STATE_IDLE)
+    const WindowView view = ViewOf(window);
+    if (!view.exists || view.playState == CPlayWndInfo::STATE_IDLE)
         return false;
     LogicMsg m = Message(MSG_LIVE_SET_COLOR, LOGIC_MSG_NOTIFY);
-    ColorNote { slot->GetDeviceID(), slot->GetChannel(), c1, c2, c3, c4 }.To(m);
+    ColorNote { view.device, view.channel, c1, c2, c3, c4 }.To(m);
     Post(m);
     return true;
 }
 
 bool CMonitorHandle::GetColor(int window, int *out0, int *out1, int *out2, int *out3)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (!slot)
+    const WindowView view = ViewOf(window);
+    if (!view.exists)
         return true;
-    if (slot->GetPlayState() == CPlayWndInfo::STATE_IDLE)
+    if (view.playState == CPlayWndInfo::STATE_IDLE)
         return false;
     const auto channel = CDecodeChannelManager::Instance()->getChannel(window);
     if (!channel)
@@ -1184,8 +1258,6 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     const int channel = note.channel;
     const int state = note.state;
     const QString key = ChannelKey(deviceId, channel);
-    const auto center = CMessageCenter::Instance();
-    CPlayWndInfo *slot = center->FindWndByChannel(deviceId, channel);
     const auto data = CDataCenter::Instance();
     const DeviceInfoPtr device = data->GetDeviceInfo(deviceId);
     if (!device)
@@ -1210,12 +1282,13 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     // The window's manual-recording flag follows the manual recording alone,
     // as the live-view module keeps it under its session key (the answers to
     // its start and stop read the same): the end of a plan, motion or alarm
-    // file of the channel neither ends nor starts it.
-    if (slot) {
-        // 1 while it records; once the library has ended it, how, which the
-        // next stop answers.
-        const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) == 1;
-        slot->SetManualRecord(manual);
+    // file of the channel neither ends nor starts it. 1 while it records;
+    // once the library has ended it, how, which the next stop answers.
+    const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) == 1;
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        if (CPlayWndInfo *slot = CMessageCenter::Instance()->FindWndByChannel(deviceId, channel))
+            slot->SetManualRecord(manual);
     }
 
     const QString fileName = MessageText(m, LogicField::kText);

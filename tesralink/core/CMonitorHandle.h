@@ -11,15 +11,22 @@
 // mutex, and the answers and notifications change slots under it too, so
 // host threads that open and close one window at once (the event callback's
 // among them) leave the slot as the module meets their calls, and a late
-// answer changes only the opening it belongs to. The kept-message store has
-// its own mutex. No event is raised with a lock held.
+// answer changes only the opening it belongs to. The other per-window calls
+// (pictures, recordings, sound, colour, PTZ) read the window's fields under
+// that mutex as one copy and send after letting it go; the manual-recording
+// flag is written under it, only while the window shows the flag's channel.
+// The kept-message store has its own mutex. No event is raised with a lock
+// held.
 //
 // A window slot goes: idle, then bound and playing as soon as OpenVideo
 // posts its opening, then confirmed (open result 0) or reset (failure), and
 // reset again by a close. A window whose device is lost keeps its binding
 // (device, channel, stream) with the reconnect flag, but no longer reads as
-// playing; a window that waits for a log-in that fails is reset with the
-// open-failure events.
+// playing; in the record program only a scheduled channel's window does (the
+// device's return opens those alone), every other is reset and told closed.
+// A window that waits for a log-in that fails is reset with the open-failure
+// events. The record program's window whose opening fails stays bound and
+// playing: the live-view module tries it again until it plays.
 #pragma once
 
 #include "TesraLink.h"
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMonitorProcess;
 class CPlayWndInfo;
@@ -139,6 +147,10 @@ public:
     // outputs stay as they are without a slot or channel; false for an idle window.
     bool GetColor(int window, int *out0, int *out1, int *out2, int *out3);
 
+    // The device and channel a live window is bound to, read together; false
+    // without a slot.
+    bool WindowChannel(int window, int *deviceId, int *channel);
+
     // Kept messages, by id (first 1): a request is kept while the device it
     // needs logs in, and taken again by the answer 286.
     int KeepMessage(const LogicMsg &message);
@@ -152,6 +164,33 @@ public:
 
 private:
     friend class CSingletonHolder<CMonitorHandle>;
+
+    // A live window's slot as one reading under m_windowsMutex: the fields
+    // one opening or close wrote together. The per-window calls act on it
+    // after the mutex is let go.
+    struct WindowView
+    {
+        bool exists = false;
+        int playState = 0;
+        int playKind = 0;
+        int openRequest = 0;
+        int device = 0;
+        int channel = 0;
+        bool manualRecord = false;
+        uintptr_t hwnd = 0;
+        bool Playing() const;
+    };
+    WindowView ViewLocked(int window) const;
+    WindowView ViewOf(int window);
+    // Windows 0 to count - 1, read at once.
+    std::vector<WindowView> ViewsOf(int count);
+    // The window's manual-recording flag, while it still shows the channel.
+    void SetManualRecordFlag(int window, int deviceId, int channel, bool recording);
+    // A notification with the device and channel a playing window shows; false without one.
+    bool PostToPlayingChannel(LogicMsgId id, int window);
+    // The first of windows 0 to 35 that plays the channel; -1 without one.
+    int PlanWindowOfChannel(int deviceId, int channel);
+
     CMonitorHandle();
     ~CMonitorHandle();
 
@@ -163,6 +202,9 @@ private:
     // (3, TESRA_WINDOW_RECORD_DISK_ROOM) at each change.
     void OnNoDisk(const LogicMsg &message);
     void OnDeviceState(int deviceId, int value, int failure);
+    // The record program's scheduled channels of the device and their
+    // windows, by channel.
+    static std::map<int, int> ScheduledWindows(int deviceId, const Tesra_DeviceInfo &device);
     // Windows that wait for a log-in of the device that failed: reset, with
     // the events of a failed opening.
     void ReleaseWaitingWindows(int deviceId, int result);

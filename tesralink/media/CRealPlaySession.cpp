@@ -293,6 +293,7 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
                 m_streamBeganMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
             return true;
         }
+        NotifyOpenFailed(opening);
         opening.channel->SetDisplayRegion(ClearedRegion(0, result));
         if (const auto pool = CDecodeChannelManager::Peek())
             pool->release(m_decoderIndex);
@@ -318,17 +319,24 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
                 opening.corridorReported && opening.corridorValue != 0 ? 1 : 0, m_wndNo);
         return true;
     }
-    // A quiet opening that fails is tried again later: the host heard once.
-    if (!opening.quiet && opening.sdkError == kSdkNoStream) {
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
-    } else if (!opening.quiet) {
-        int code = translateSdkError(opening.sdkError, 0);
-        if (code == 1)
-            code = 0;
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, m_deviceId, m_channel, code);
-    }
+    NotifyOpenFailed(opening);
     CloseDecoder(*opening.channel, 0, false);
     return false;
+}
+
+void CRealPlaySession::NotifyOpenFailed(const Opening &opening) const
+{
+    // A quiet opening that fails is tried again later: the host heard once.
+    if (opening.quiet)
+        return;
+    if (opening.sdkError == kSdkNoStream) {
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
+        return;
+    }
+    int code = translateSdkError(opening.sdkError, 0);
+    if (code == 1)
+        code = 0;
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, m_deviceId, m_channel, code);
 }
 
 void CRealPlaySession::Detach()

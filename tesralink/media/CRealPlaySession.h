@@ -60,7 +60,8 @@ public:
     // Prepares the decode channel of `decoderIndex` on the window and connects
     // the stream through the device's adapter. Windows 320 to 447 use the
     // device's second or third log-in, made first when missing. Events (3, 27),
-    // (3, 28) or (3, 29); none on the recording-only path of the schedule program.
+    // (3, 28) or (3, 29); on the recording-only path of the schedule program
+    // only a failure's (3, 28) or (3, 29).
     bool ConnectChannel(uintptr_t hwnd, int decoderIndex);
 
     // The same without events for the host: a lost stream opened again,
@@ -189,6 +190,7 @@ public:
         int pauseMs = 0; // before the next try; grows with each failed one
     };
     StreamWatch &Watch() { return m_watch; }
+    const StreamWatch &Watch() const { return m_watch; }
 
     struct Opening
     {
@@ -208,7 +210,7 @@ public:
         bool quiet = false; // no events for the host
         // The schedule program's opening: the stream goes to the recorder
         // through the frame splitter, nothing is decoded or drawn, and the
-        // host hears nothing of it.
+        // host hears only of its failure.
         bool recordOnly = false;
         // A window of its own log-in (2 or 3) that the device does not have
         // yet: the request logs in first, with the device's record.
@@ -224,6 +226,9 @@ private:
     // when the picture size changes.
     static int OnStreamData(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
     std::shared_ptr<CDecodeChannel> Channel() const;
+    // A failed stream request, told unless quiet: (3, 28) when the device has
+    // no stream left to give, else (3, 29) with the error.
+    void NotifyOpenFailed(const Opening &opening) const;
     // Starts and stops of the manual, motion and alarm kinds.
     bool StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
         SessionRecordState::Origin origin);

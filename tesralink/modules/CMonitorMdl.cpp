@@ -66,11 +66,25 @@ constexpr int kFirstQuietWindow = 320;
 // How often the index row of a file being recorded is brought up to date.
 constexpr int64_t kGrowthNoteSeconds = 10;
 
+// A stream lost (or not opened) now: its first try after the first pause.
+void FirstReopen(CRealPlaySession::StreamWatch &watch, int64_t now)
+{
+    watch.lost = true;
+    watch.pauseMs = kReopenFirstPauseMs;
+    watch.nextTryMs = now + watch.pauseMs;
+}
+
 // A lost stream's next try, after a longer pause.
 void NextReopen(CRealPlaySession::StreamWatch &watch, int64_t now)
 {
     watch.pauseMs = std::min(watch.pauseMs * 2, kReopenLongestPauseMs);
     watch.nextTryMs = now + watch.pauseMs;
+}
+
+// The record program: no operator opens its windows again.
+bool RecordProgram()
+{
+    return IModuleHost::Current()->GetClientType() == 1;
 }
 
 // Alarm types that drive the motion recording.
@@ -257,7 +271,13 @@ CMonitorMdl::~CMonitorMdl()
     m_stepOf.clear();
     // The thread has ended: the sessions are this thread's now.
     StopAllRecord();
-    // A session's destructor disconnects a connected stream.
+    // What the stop of all leaves running (manual and device-alarm
+    // recordings) is finished too, before the sessions go: a file left to
+    // the decode channel, which outlives them, would stay open without its
+    // index until the process ends. A session's destructor then disconnects
+    // a connected stream.
+    for (auto &entry : m_sessions)
+        StopRecordsOnClose(*entry.second);
     m_sessions.clear();
 }
 
@@ -468,8 +488,10 @@ void CMonitorMdl::OpenSession(CRealPlaySession &session, Purpose purpose, uintpt
     flight->purpose = purpose;
     flight->message = message;
     flight->key = key;
-    // A lost stream's tries are quiet: the host heard of its loss once.
-    flight->opening.quiet = purpose == Purpose::Reopen;
+    // A lost stream's tries are quiet: the host heard of its loss once. The
+    // record program's are told each, as they are all it hears of a window
+    // that does not record.
+    flight->opening.quiet = purpose == Purpose::Reopen && !RecordProgram();
     const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, decoderIndex, flight->opening);
     if (begun == CRealPlaySession::Begun::Pending)
         Launch(std::move(flight));
@@ -577,7 +599,7 @@ void CMonitorMdl::OpeningEnded(Purpose purpose, CRealPlaySession &session, const
 {
     switch (purpose) {
     case Purpose::Window:
-        FinishOpen(message, opened);
+        FinishOpen(message, opened, sdkError);
         return;
     case Purpose::Reopen:
         ReopenDone(session, opened, sdkError);
@@ -734,7 +756,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     OpenSession(session, Purpose::Window, hwnd, window, message, key);
 }
 
-void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
+void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened, int sdkError)
 {
     const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
     qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened
@@ -745,24 +767,39 @@ void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
     if (opened) {
         if (session) {
             session->SetFishEye(m_renderOff.count(open.window) == 0);
-            // The window's stream is watched from now on, and opened again
-            // with what it was opened with when it is lost.
-            CRealPlaySession::StreamWatch &watch = session->Watch();
-            watch = CRealPlaySession::StreamWatch();
-            watch.watched = true;
-            watch.hwnd = open.windowHandle;
-            watch.stream = open.stream;
-            watch.tour = open.tourFlag != 0;
-            watch.openCount = open.openCount;
-            StartRecordWatch();
+            WatchStream(*session, open);
         }
         IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
+    } else if (session && RecordProgram()) {
+        // No operator opens the record program's window again: it stays, is
+        // tried again as a lost stream is until it plays, and records then.
+        // The host heard of the failed try; what began to record meanwhile
+        // ends as on a lost stream.
+        EndLostRecordings(*session);
+        WatchStream(*session, open);
+        FirstReopen(session->Watch(), SessionRecordState::SteadyMs());
+        LogFailedTry(*session, sdkError);
+        return;
     } else if (session) {
         // The host hears of the failure and frees its window: nothing waits
         // for this stream any more.
         session->Watch() = CRealPlaySession::StreamWatch();
     }
     PostOpenResult(message, opened ? 0 : -1);
+}
+
+void CMonitorMdl::WatchStream(CRealPlaySession &session, const LiveOpenRequest &open)
+{
+    // The window's stream is watched from now on, and opened again with what
+    // it was opened with when it is lost.
+    CRealPlaySession::StreamWatch &watch = session.Watch();
+    watch = CRealPlaySession::StreamWatch();
+    watch.watched = true;
+    watch.hwnd = open.windowHandle;
+    watch.stream = open.stream;
+    watch.tour = open.tourFlag != 0;
+    watch.openCount = open.openCount;
+    StartRecordWatch();
 }
 
 void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &kept)
@@ -995,13 +1032,18 @@ void CMonitorMdl::ReopenDone(CRealPlaySession &session, bool opened, int sdkErro
         return;
     }
     NextReopen(watch, SessionRecordState::SteadyMs());
+    LogFailedTry(session, sdkError);
+}
+
+void CMonitorMdl::LogFailedTry(const CRealPlaySession &session, int sdkError)
+{
     const QString text = QStringLiteral("Live stream not opened again (error %1): device %2 channel %3 window %4; "
                                         "next try in %5 s")
                              .arg(sdkError)
                              .arg(session.GetDeviceID())
                              .arg(session.GetChannel() + 1)
                              .arg(session.GetWndNo())
-                             .arg(watch.pauseMs / 1000);
+                             .arg(session.Watch().pauseMs / 1000);
     // The device's library says what failed, once per try.
     qCDebug(lcModules).noquote() << text;
 }
@@ -1020,9 +1062,7 @@ void CMonitorMdl::LoseStream(CRealPlaySession &session, const char *why, int64_t
     // start again by their rules once it plays.
     EndLostRecordings(session);
     session.DisconnectChannel(0, 0, 0);
-    watch.lost = true;
-    watch.pauseMs = kReopenFirstPauseMs;
-    watch.nextTryMs = now + watch.pauseMs;
+    FirstReopen(watch, now);
     if (session.GetWndNo() >= kFirstQuietWindow)
         return;
     LogicQueueMsg note;
@@ -1444,8 +1484,8 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
     } else if (HasRecordingDisk()) {
         const int window = plan.window;
         const auto found = m_sessions.find(SessionKey(plan.device, plan.channel, WindowClass(window)));
-        // A lost stream takes no recording until it plays again.
-        if (found != m_sessions.end() && !found->second->Watch().lost) {
+        // A stream lost, or still being opened, takes no recording until it plays.
+        if (found != m_sessions.end() && !found->second->Watch().lost && !InFlight(*found->second)) {
             CRealPlaySession &session = *found->second;
             const bool running = session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running;
             if (!running || session.GetWndNo() != window) {

@@ -28,7 +28,10 @@
 // (TESRA_STREAM_SUB_LOST through MSG_NOTE_SUB_STREAM_LOST), and the stream is
 // opened again quietly after pauses that grow, until it brings data again
 // (the host then hears the opening result as for any opening) or the window
-// is closed; plan and alarm recordings then start again by their rules.
+// is closed; plan and alarm recordings then start again by their rules. The
+// record program, whose windows no operator opens again, treats a window's
+// opening that fails or goes unanswered the same way (no failed result: the
+// window stays), and tells every failed try (TESRA_WINDOW_LIVE_FAILED).
 //
 // Threads: the handlers run on the module thread, and the session table and
 // the sessions are that thread's alone (created, driven and deleted there),
@@ -65,6 +68,7 @@
 
 class CMyThread;
 class CRealPlaySession;
+struct LiveOpenRequest;
 struct SessionRecordState;
 struct SkedraWeekInfo;
 
@@ -121,8 +125,12 @@ private:
     // logged in fails the opening instead of being asked for again.
     void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin);
     void OpenOnDevice(const LogicQueueMsg &message);
-    // The end of an opening: the host's channel state and the answer.
-    void FinishOpen(const LogicQueueMsg &message, bool opened);
+    // The end of an opening: the host's channel state and the answer. The
+    // record program's window whose opening failed stays, tried again as a
+    // lost stream is.
+    void FinishOpen(const LogicQueueMsg &message, bool opened, int sdkError);
+    // The window's stream is watched from here on (StreamWatch).
+    void WatchStream(CRealPlaySession &session, const LiveOpenRequest &open);
     int HandleCloseVideoByWndNo(const LogicQueueMsg &message);
     int HandleCloseVideoByCamera(const LogicQueueMsg &message);
     int HandleCloseVideoByDevID(const LogicQueueMsg &message);
@@ -154,8 +162,10 @@ private:
     void OpeningEnded(Purpose purpose, CRealPlaySession &session, const LogicQueueMsg &message, const std::string &key,
         bool opened, int sdkError);
     bool InFlight(const CRealPlaySession &session) const;
-    // The end of a quiet try of a lost stream; the pause counts from here.
+    // The end of a try of a lost stream; the pause counts from here.
     void ReopenDone(CRealPlaySession &session, bool opened, int sdkError);
+    // The debug line of a try that failed, with its next pause.
+    static void LogFailedTry(const CRealPlaySession &session, int sdkError);
     // Every session leaves the table through here, its recordings ended by
     // the caller: a later step it waits for is given up (its request
     // answered -1), and it is disconnected. One with a request in flight is

@@ -6,8 +6,11 @@
 // that answers 503 is tried once per try, with one log line; silent streams
 // are told within a few seconds however many windows there are; a window
 // whose channel another window takes is told closed; a device that drops is
-// told lost once, never as a stream opened again; and the draw callback runs
-// for every family.
+// told lost once, never as a stream opened again; the draw callback runs
+// for every family; and in the record program a scheduled window whose
+// opening after its recorder's return goes unanswered is tried again until
+// it records, while the windows no schedule opens again are told closed at
+// their device's loss.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CAppThread.h"
@@ -16,11 +19,13 @@
 #include "modules/LogicMsg.h"
 #include "modules/LogicMsgViews.h"
 #include "platform/CIniFile.h"
+#include "stores/CSkedraManager.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -176,18 +181,13 @@ struct LiveViewNeighbours : CExportsFixture
     }
 };
 
-// The same neighbours with the library started as the main program (client
-// type 0) or as the record program (1), which records what it opens and
-// draws nothing.
-struct LiveViewNeighboursInBothPrograms : LiveViewNeighbours, ::testing::WithParamInterface<int>
+// The same neighbours with recordings: the library started as the main
+// program (client type 0) or as the record program (1), which records what
+// it opens and draws nothing.
+struct LiveViewNeighboursRecording : LiveViewNeighbours
 {
     QString disk;
 
-    void SetUp() override
-    {
-        clientType = GetParam();
-        LiveViewNeighbours::SetUp();
-    }
     void TearDown() override
     {
         LiveViewNeighbours::TearDown();
@@ -265,6 +265,15 @@ struct LiveViewNeighboursInBothPrograms : LiveViewNeighbours, ::testing::WithPar
             3.0);
         ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
         EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
+    }
+};
+
+struct LiveViewNeighboursInBothPrograms : LiveViewNeighboursRecording, ::testing::WithParamInterface<int>
+{
+    void SetUp() override
+    {
+        clientType = GetParam();
+        LiveViewNeighboursRecording::SetUp();
     }
 };
 
@@ -628,6 +637,210 @@ TEST_P(LiveViewNeighboursInBothPrograms, DeviceAlarmRecordingsOfWindowsZeroToTwo
     EXPECT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
     for (const QString &file : files)
         EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + file).size(), 0) << file.toStdString();
+}
+
+namespace {
+
+// The record program with its schedule: a scheduled channel opens in its
+// window whenever its device logs in, and records all week by its plan.
+struct ScheduledWindowsOfTheRecordProgram : LiveViewNeighboursRecording
+{
+    void SetUp() override
+    {
+        clientType = 1;
+        LiveViewNeighboursRecording::SetUp();
+        if (!HasFatalFailure())
+            RecordOnRoomyDisk();
+    }
+    // The device, added without a log-in.
+    int Add(int index, int vendor)
+    {
+        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
+        const int id = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kNeighbourPassword, vendor,
+            ("Nb" + std::to_string(index)).c_str(), 0, 0, 1, 1);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    // The program starts again with the schedule made, as Skedra starts:
+    // it logs the scheduled devices in by itself, which opens their windows.
+    void StartWithTheSchedule()
+    {
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        LogIn("admin", "quast");
+    }
+    void LogInDevice(int device)
+    {
+        ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
+        ASSERT_TRUE(PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s));
+    }
+    // Schedules the channel for plan recording all week; its window.
+    int Schedule(int device, int channel)
+    {
+        Tesra_SkedraDeviceInfo slot;
+        std::memset(&slot, 0, sizeof(slot));
+        slot.DeviceID = device;
+        slot.RecordChannel = channel;
+        EXPECT_TRUE(Tesra_Client_AddSkedraDevice(slot));
+        for (int day = 0; day < 7; ++day) {
+            Tesra_SkedraTimeInfo time {};
+            time.DeviceID = device;
+            time.Channel = channel;
+            time.WeekDay = day;
+            time.PeriodNum = 1;
+            time.Period[0] = Tesra_SkedraPeriod { 4, 0, 86400 };
+            EXPECT_TRUE(Tesra_Client_AddSkedraTime(&time));
+        }
+        CSkedraManager::Instance()->readAllTimes();
+        Tesra_SkedraDeviceInfo slots[TESRA_MAX_SKEDRA_DEVICES];
+        const int count = Tesra_Client_GetAllSkedraDevices(slots, 0);
+        for (int i = 0; i < count; ++i) {
+            if (slots[i].DeviceID == device && slots[i].RecordChannel == channel)
+                return slots[i].ID - 1;
+        }
+        ADD_FAILURE() << "no slot of device " << device << " channel " << channel;
+        return -1;
+    }
+    // The plan files of the simulator's device `index`, channel 0.
+    QStringList PlanFiles(int index) const
+    {
+        QStringList files;
+        const QString folder = QStringLiteral("/Ch1_Nb%1/").arg(index);
+        for (QDirIterator it(disk, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            if (file.contains(folder))
+                files.append(file);
+        }
+        return files;
+    }
+    bool Recording(int wnd) { return Tesra_Client_isRecording(wnd) == 1; }
+    bool LeaveEveryStreamOpenUnanswered(int index, int count)
+    {
+        return Control(QJsonObject {
+            { "cmd", "next" }, { "device", index }, { "match", "liveOpen" }, { "silent", 1 }, { "count", count } });
+    }
+    void DropAndWaitOffline(int index, int device)
+    {
+        ASSERT_TRUE(sim.Drop(index));
+        ASSERT_TRUE(PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) != 2; }, 30s));
+    }
+};
+
+} // namespace
+
+// A recorder with a scheduled channel drops and comes back, and the first
+// opening of that channel after its return goes unanswered: the try is told
+// (TESRA_WINDOW_LIVE_FAILED) and the window is tried again at the lost
+// streams' pace, reading playing meanwhile and never told closed, until it
+// streams and records again; for each family of recorder. A healthy
+// device's scheduled window records on beside them.
+TEST_F(ScheduledWindowsOfTheRecordProgram, AnUnansweredOpeningAfterItsDevicesReturnIsTriedAgainUntilItRecords)
+{
+    const struct
+    {
+        const char *name;
+        int index;
+        int vendor;
+    } recorders[] = { { "maker's", 0, 0 }, { "Hikvision-like", 5, 2 }, { "Dahua-like", 6, 3 } };
+    const int healthy = Add(1, 0);
+    const int healthyWnd = Schedule(healthy, 0);
+    std::map<int, int> devices; // by simulator index
+    std::map<int, int> wnds;
+    for (const auto &r : recorders) {
+        devices[r.index] = Add(r.index, r.vendor);
+        wnds[r.index] = Schedule(devices[r.index], 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSchedule());
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN,
+        { healthyWnd, wnds[recorders[0].index], wnds[recorders[1].index], wnds[recorders[2].index] }, 30s));
+
+    for (const auto &r : recorders) {
+        SCOPED_TRACE(r.name);
+        const int failing = devices[r.index];
+        const int failingWnd = wnds[r.index];
+        ASSERT_TRUE(PumpEvents([&] { return Recording(failingWnd) && Recording(healthyWnd); }, 30s));
+
+        ASSERT_NO_FATAL_FAILURE(DropAndWaitOffline(r.index, failing));
+        ASSERT_TRUE(LeaveEveryStreamOpenUnanswered(r.index, 1));
+        const QStringList before = PlanFiles(r.index);
+        events.Clear();
+        const auto restored = std::chrono::steady_clock::now();
+        ASSERT_TRUE(sim.Restore(r.index));
+        EXPECT_TRUE(PumpEvents(
+            [&] {
+                return events.WaitFor(
+                    [&](const TestEvent &e) {
+                        return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_FAILED
+                            && e.v[0] == failing && e.v[1] == 0;
+                    },
+                    0ms);
+            },
+            30s));
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(failingWnd));
+        EXPECT_TRUE(PumpEvents([&] { return Recording(failingWnd) && sim.LiveViewers(r.index) >= 1; }, 40s));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - restored).count(), 35.0);
+        EXPECT_TRUE(PumpEvents(
+            [&] {
+                for (const QString &file : PlanFiles(r.index)) {
+                    if (!before.contains(file) && QFileInfo(file).size() > 0)
+                        return true;
+                }
+                return false;
+            },
+            20s))
+            << "no new plan file below " << disk.toStdString() << ": " << PlanFiles(r.index).join(' ').toStdString()
+            << " before " << before.join(' ').toStdString();
+        EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { failingWnd }, 5s));
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(failingWnd));
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, failingWnd), 0);
+        // The healthy window went on all along.
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, healthyWnd), 0);
+        EXPECT_TRUE(Recording(healthyWnd));
+        EXPECT_GE(sim.LiveViewers(1), 1);
+    }
+}
+
+// Windows a host opened in the record program, which opens only scheduled
+// channels again when their device returns: one on an unscheduled channel of
+// a scheduled recorder, and one of a camera with no scheduled channel, which
+// the record program does not log in again, are told closed at their
+// device's loss and read idle; the recorder's scheduled window is kept and
+// plays again with its return.
+TEST_F(ScheduledWindowsOfTheRecordProgram, AtItsDevicesLossAWindowTheScheduleDoesNotOpenIsToldClosed)
+{
+    const int recorder = Add(0, 0);
+    const int camera = Add(2, 2);
+    const int scheduledWnd = Schedule(recorder, 0);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheSchedule());
+    ASSERT_NO_FATAL_FAILURE(LogInDevice(camera));
+    const int hostWnd = 20;
+    const int cameraWnd = 21;
+    ASSERT_EQ(Tesra_Client_StartPreview(recorder, hostWnd, 1, 0, 0), 1);
+    ASSERT_EQ(Tesra_Client_StartPreview(camera, cameraWnd, 0, 0, 0), 1);
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { scheduledWnd, hostWnd, cameraWnd }, 30s));
+
+    events.Clear();
+    ASSERT_NO_FATAL_FAILURE(DropAndWaitOffline(2, camera));
+    ASSERT_NO_FATAL_FAILURE(DropAndWaitOffline(0, recorder));
+    EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, { hostWnd, cameraWnd }, 10s));
+    for (int wnd : { hostWnd, cameraWnd }) {
+        EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, wnd), 1) << wnd;
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
+    }
+    EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, scheduledWnd), 0);
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(scheduledWnd));
+
+    events.Clear();
+    ASSERT_TRUE(sim.Restore(2));
+    ASSERT_TRUE(sim.Restore(0));
+    EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { scheduledWnd }, 40s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 10s)) << sim.LiveViewers(0);
+    // The camera stays away, and the host's windows stay as the host left them.
+    EXPECT_NE(CDataCenter::Instance()->GetDeviceLoginState(camera), 2);
+    EXPECT_EQ(sim.LiveViewers(2), 0);
+    for (int wnd : { hostWnd, cameraWnd }) {
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnd), 0) << wnd;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Main, LiveViewNeighboursInBothPrograms, ::testing::Values(0), ProgramName);

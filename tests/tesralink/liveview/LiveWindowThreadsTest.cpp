@@ -3,9 +3,11 @@
 // and however late the devices answer, the window ends as the last call left
 // it. It shows what that call opened, or a close closes it; the library's
 // record of the window agrees with what the devices send, and nothing stays
-// open at a device.
+// open at a device. Pictures, recordings, sound, colour and PTZ of the window
+// called meanwhile act on a channel it was opened with.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "core/CMessageCenter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -140,5 +142,83 @@ TEST_F(LiveWindowThreads, FourHostThreadsOpeningAndClosingOneWindowLeaveItAsTheL
         EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
         if (HasFailure())
             break;
+    }
+}
+
+// Host threads that take a window's pictures, record it, switch its sound
+// and colour and steer it while two others open it on one channel of one
+// recorder and then on another channel of the other: every call acts on a
+// channel the window was opened with, never on one device's channel of the
+// other's, and the window ends as its last opening left it.
+TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowShows)
+{
+    const int wnd = 7;
+    Window(wnd);
+    const QString pictures = home.FilePath(QStringLiteral("pictures"));
+    const QString records = home.FilePath(QStringLiteral("records"));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(sim.ClearReceived(i));
+    const size_t pending = CMessageCenter::Instance()->PendingCount();
+    std::atomic<bool> done { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        // Device t on its channel t.
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kThreadRounds; ++round) {
+                Tesra_Client_StartPreview(devices[size_t(t)], wnd, t, 0, 0);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+    }
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            const QByteArray picture = (pictures + QStringLiteral("/%1.bmp").arg(t)).toLocal8Bit();
+            const QByteArray folder = records.toLocal8Bit();
+            int colors[4] = { 50, 50, 50, 50 };
+            for (int round = 0; !done.load(); ++round) {
+                Tesra_Client_SendPTZCommand(wnd, t, 1, 0);
+                // A picture of a channel the window has just left takes the
+                // channel's stream for a few seconds: a few of them.
+                if (round % 16 == 0)
+                    Tesra_Client_CaptureByWnd(wnd, 0, picture.constData());
+                Tesra_Client_StartManualRecord(wnd, 0, folder.constData());
+                Tesra_Client_OpenSound(wnd);
+                Tesra_Client_SetColorInfo(wnd, colors);
+                Tesra_Client_isRecording(wnd);
+                Tesra_Client_CloseSound(wnd);
+                Tesra_Client_StopManualRecord(wnd);
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    for (size_t t = 0; t < 2; ++t)
+        threads[t].join();
+    done = true;
+    for (size_t t = 2; t < threads.size(); ++t)
+        threads[t].join();
+
+    // Settled: what the last opening left.
+    int device = 0;
+    int channel = -1;
+    ASSERT_TRUE(PumpEvents([&] { return Tesra_Client_GetWndChannelInfo(wnd, &device, &channel) == 1; }, 10s));
+    const int last = device == devices[0] ? 0 : 1;
+    EXPECT_EQ(channel, last);
+    ASSERT_EQ(Tesra_Client_StopManualRecord(wnd), 1);
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+    // Every request is answered, the pictures taken, and no stream stays open.
+    EXPECT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 60s))
+        << CMessageCenter::Instance()->PendingCount() << " pending, " << pending << " before";
+    EXPECT_TRUE(DevicesSettleAt(0, 0)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        for (const char *kind : { "ptz", "liveOpen" }) {
+            int steered = 0;
+            for (const QJsonValue &entry : sim.Received(i, kind)) {
+                EXPECT_EQ(entry.toObject().value("channel").toInt(), i) << kind;
+                ++steered;
+            }
+            if (std::string(kind) == "ptz")
+                EXPECT_GT(steered, 0);
+        }
     }
 }

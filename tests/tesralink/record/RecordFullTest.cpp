@@ -2,6 +2,7 @@
 // told at once that they stopped with an error, the manual stops answer that
 // error, and each file is filed with its real length and plays up to its last
 // whole frame.
+#include "AviChecks.h"
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
@@ -56,33 +57,6 @@ struct RecordFull : CExportsFixture
     }
     void RunHost(int index, int vendor);
 };
-
-// Whether the AVI file ends its top-level chunks with an `idx1` index.
-bool HasAviIndex(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray riff = file.read(12);
-    if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "AVI ")
-        return false;
-    qint64 at = 12;
-    while (at + 8 <= file.size() && file.seek(at)) {
-        const QByteArray head = file.read(8);
-        if (head.size() != 8)
-            return false;
-        if (head.startsWith("idx1"))
-            return true;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData()) + 4;
-        const quint32 size
-            = quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
-        at += 8 + qint64(size);
-        // An odd list is padded by some writers, not by others.
-        if ((size & 1) && file.seek(at) && !file.read(4).startsWith("idx1"))
-            ++at;
-    }
-    return false;
-}
 
 } // namespace
 

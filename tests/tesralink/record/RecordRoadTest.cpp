@@ -6,6 +6,7 @@
 // manual and a plan recording of one window at once, and the folders that
 // recordings, pictures and downloads go to when a setting is empty or relative,
 // and the manual recordings found again when the index is made anew.
+#include "AviChecks.h"
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -573,6 +575,73 @@ TEST_F(RecordRoad, AMotionRecordingStartsAgainForItsAlarmsOnceItsStreamPlays)
     EXPECT_TRUE(WaitRows(1, 2, &row));
     EXPECT_EQ(row.recordType, 2);
     ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
+}
+
+namespace {
+
+// Whether this process holds a descriptor on the file.
+bool HeldOpen(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files); it.hasNext();) {
+        if (QFileInfo(it.next()).symLinkTarget() == canonical)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Tesra_Client_UnInit while a window's manual recording and a device-alarm
+// recording run: each file is finished as its stop would finish it (indexed,
+// its RIFF list ending with its index, no descriptor left), and each keeps
+// its row in the index.
+TEST_F(RecordRoad, UnInitFinishesEveryRecordingThatRuns)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    QByteArray alarms = Folder(QStringLiteral("alarms")).toLocal8Bit();
+    alarms.resize(TESRA_PATH_SIZE);
+    ASSERT_EQ(Tesra_Client_AlarmRecordPath(alarms.data(), 1), 1);
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    const int64_t now = std::time(nullptr);
+    ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(device, 2, 2, now, now + 60, 394), 1);
+    const struct
+    {
+        const char *what;
+        QString folder;
+        int channel;
+    } recordings[] = { { "manual", records + QStringLiteral("/6"), 1 },
+        { "device alarm", home.FilePath(QStringLiteral("alarms/Ch3_Hall")), 2 } };
+    std::map<int, QString> files;
+    for (const auto &r : recordings) {
+        ASSERT_TRUE(PumpEvents([&] { return QDir(r.folder).entryList(QDir::Files).size() == 1; }, 15s)) << r.what;
+        files[r.channel] = r.folder + QLatin1Char('/') + QDir(r.folder).entryList(QDir::Files).front();
+    }
+    LetRecordingFill();
+
+    const QString userFolder = CDataCenter::UserFolder();
+    Tesra_Client_UnInit();
+    QStringList indexed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("index"));
+        db.setDatabaseName(userFolder + QStringLiteral("/storage.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT FilePath FROM ManualRecord")));
+        while (q.next())
+            indexed.append(q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("index"));
+    for (const auto &r : recordings) {
+        SCOPED_TRACE(r.what);
+        const QString &file = files[r.channel];
+        EXPECT_EQ(UnfinishedAvi(file).toStdString(), "") << file.toStdString();
+        EXPECT_FALSE(HeldOpen(file)) << file.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".idx"))) << "the writer's side index is left";
+        // Its row, as the next start closes it.
+        EXPECT_TRUE(indexed.contains(file)) << indexed.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
