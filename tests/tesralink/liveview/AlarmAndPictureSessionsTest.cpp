@@ -222,11 +222,12 @@ std::string SessionsProgramName(const ::testing::TestParamInfo<int> &info)
 } // namespace
 
 // Device-alarm recordings of a camera of each family, given the numbers of
-// three live windows (0 to 2) and numbers of no live window (past the
-// playback range, in the alarm-record range, negative, huge): each records
-// its own camera alone, and the live windows draw only their own channel
-// while it runs, and play, draw and record on after its stop and after a
-// recording whose opening the device never answered.
+// three live windows (0 to 2) and numbers of no open window (the last live
+// one, a playback one, the alarm preview's, the alarm-record range's,
+// negative, huge): each records its own camera alone, and the live windows
+// draw only their own channel while it runs, and play, draw and record on
+// after its stop and after a recording whose opening the device never
+// answered.
 TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberItIsGivenAlone)
 {
     ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
@@ -256,7 +257,9 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
         { kDahuaCamera, 3, 0, false },
         { kMakerCamera, 0, 1, true },
         { kHikCamera, 2, 2, true },
+        { kMakerCamera, 0, 255, false },
         { kOnvifCamera, 1, 256, false },
+        { kHikCamera, 2, 390, false },
         { kDahuaCamera, 3, 394, false },
         { kMakerCamera, 0, -1, false },
         { kHikCamera, 2, INT_MAX, false },
@@ -283,9 +286,9 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
             EXPECT_TRUE(NothingPending(pending));
         } else {
             EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(c.place) == 1; }, 20s)) << sim.LiveViewers(c.place);
-            // The players of the maker's and ONVIF streams fill an AVI file;
-            // the others' streams go to files of stream bytes, which a
-            // device-alarm file, an AVI file by its name, is not.
+            // A device-alarm file is an AVI file by its name, which only the
+            // maker's and ONVIF streams are written into; the other
+            // families' recordings write stream bytes alone.
             if (c.vendor == 0 || c.vendor == 1) {
                 ++made[c.place];
                 EXPECT_TRUE(PumpEvents(
@@ -325,8 +328,8 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
 // that answers no stream open and half of two healthy cameras, asked in
 // turns, and one of a window's channel: every healthy one is written and
 // told within a few seconds, in the record program too, while the
-// recorder's wait; each of those is told failed (a picture event without a
-// path) and has its line in the error log.
+// recorder's pictures wait on it; each of those is told failed (a picture
+// event without a path) and has its line in the error log.
 TEST_P(AlarmAndPictureSessions, PicturesOfAHungRecorderHoldUpNoOtherDevicesPictures)
 {
     const int hung = AddAndLogIn(kHungRecorder, 0);
@@ -371,8 +374,8 @@ TEST_P(AlarmAndPictureSessions, PicturesOfAHungRecorderHoldUpNoOtherDevicesPictu
                 && e.v[0] == pictures[size_t(i)].device && (e.v[3] != 0) == taken;
         };
     };
-    // The healthy ones while the recorder's wait: a picture is taken two
-    // seconds after its stream opened.
+    // The healthy ones while the recorder's pictures wait: a picture is
+    // taken two seconds after its stream opened.
     const auto healthyTold = [&] {
         for (int i = 0; i < int(pictures.size()); ++i) {
             // A picture of a window into the host's own path is not told when taken.
