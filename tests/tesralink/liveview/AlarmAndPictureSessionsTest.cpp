@@ -9,13 +9,8 @@
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "StreamFileDecode.h"
-#include "core/CAppThread.h"
-#include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
-#include "modules/LogicMsg.h"
 #include "modules/LogicMsgViews.h"
-#include "platform/CIniFile.h"
-#include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
 #include "util/CWriteLogThread.h"
 
@@ -27,7 +22,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -155,26 +149,7 @@ struct AlarmAndPictureSessions : CExportsFixture, ::testing::WithParamInterface<
     void RecordOnRoomyDisk()
     {
         disk = home.FilePath(QStringLiteral("disk"));
-        ASSERT_TRUE(QDir().mkpath(disk));
-        CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-            *freeBytes = *totalBytes = int64_t(64) << 30;
-            return true;
-        });
-        if (RecordProgram()) {
-            CIniFile ini(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
-            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskNo"), disk));
-            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskReserveSpace"), QStringLiteral("1")));
-        } else {
-            Tesra_RecordSettingsInfo settings;
-            settings.ReservedSpace = 100;
-            settings.PackTime = 30;
-            settings.Disks = { disk.toStdString() };
-            ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
-        }
-        QByteArray alarms = home.FilePath(QStringLiteral("alarms")).toLocal8Bit();
-        ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(alarms)));
-        alarms.resize(TESRA_PATH_SIZE);
-        ASSERT_EQ(Tesra_Client_AlarmRecordPath(alarms.data(), 1), 1);
+        CExportsFixture::RecordOnRoomyDisk(disk, home.FilePath(QStringLiteral("alarms")));
     }
     QString AlarmFolder(int place) const
     {
@@ -183,20 +158,6 @@ struct AlarmAndPictureSessions : CExportsFixture, ::testing::WithParamInterface<
     QString PlanFolder(int channel) const
     {
         return disk + QStringLiteral("/Ch%1_%2").arg(channel + 1).arg(QString::fromStdString(Name(kLive)));
-    }
-    // A plan start of a window, posted as the plan checks post it.
-    void StartPlan(int device, int channel, int window)
-    {
-        LogicMsg message;
-        message.Id() = MSG_LIVE_START_PLAN_RECORD;
-        message.Kind() = LOGIC_MSG_REQUEST;
-        LiveRecordRequest request;
-        request.device = device;
-        request.channel = channel;
-        request.window = window;
-        request.To(message);
-        std::strncpy(message.Payload(), disk.toLocal8Bit().constData(), 255);
-        CAppThread::Post(message);
     }
     // The live window of a channel goes on as it should: playing, never told
     // closed, its plan file growing and, in the main program, its draws going on.
@@ -240,7 +201,7 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
     }
     ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnds, 30s));
     for (int wnd : wnds)
-        StartPlan(live, wnd, wnd);
+        PostPlan(MSG_LIVE_START_PLAN_RECORD, live, wnd, wnd, disk);
     for (int wnd : wnds)
         ASSERT_TRUE(PumpEvents([&] { return SessionFileSize(NewestSessionFile(PlanFolder(wnd))) > 0; }, 20s)) << wnd;
 
