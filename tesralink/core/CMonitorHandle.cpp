@@ -674,13 +674,15 @@ void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
 
 void CMonitorHandle::OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request)
 {
-    // The module answers every picture so that no pending copy stays; only a
-    // picture taken into a path of ours is told to the host.
+    // The module answers every picture so that no pending copy stays. A
+    // picture taken into a path of ours is told to the host with its path,
+    // and every picture that failed without one.
     const CaptureRequest capture = CaptureRequest::From(request);
-    if (answer.Result() != 0 || capture.noAnswer != 0)
+    const bool failed = answer.Result() < 0;
+    if (!failed && (answer.Result() != 0 || capture.noAnswer != 0))
         return;
     Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CAPTURED, capture.device, capture.channel, capture.window,
-        reinterpret_cast<intptr_t>(request.Payload()), 0, capture.hostValue);
+        failed ? 0 : reinterpret_cast<intptr_t>(request.Payload()), 0, capture.hostValue);
 }
 
 void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)

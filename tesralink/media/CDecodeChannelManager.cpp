@@ -92,6 +92,8 @@ std::shared_ptr<CDecodeChannel> CDecodeChannelManager::getChannel(int index)
         QMutexLocker lock(&m_tableMutex);
         if (index == kSpecialPort)
             return m_specialChannel;
+        if (index >= kFirstOwnPort && index < kFirstOwnPort + kOwnChannels)
+            return m_ownChannels[index - kFirstOwnPort];
         if (index < 0 || index >= m_channelCount)
             return nullptr;
         if (!m_channels[index]) {
@@ -126,6 +128,38 @@ void CDecodeChannelManager::releaseAll()
         for (int i = 0; i < kMaxChannels; ++i)
             channels[i].swap(m_channels[i]);
     }
+}
+
+int CDecodeChannelManager::takeOwnChannel()
+{
+    std::shared_ptr<CDecodeSoftChannel> channel;
+    int port = -1;
+    {
+        QMutexLocker lock(&m_tableMutex);
+        // The lowest free port: the players keep every port they were given.
+        for (int i = 0; i < kOwnChannels && port < 0; ++i) {
+            if (!m_ownChannels[i]) {
+                port = kFirstOwnPort + i;
+                m_ownChannels[i] = std::make_shared<CDecodeSoftChannel>(port);
+                channel = m_ownChannels[i];
+            }
+        }
+    }
+    if (channel)
+        channel->SetStatusCallback(0, &CDecodeChannelManager::OnChannelStatus, this);
+    return port;
+}
+
+void CDecodeChannelManager::giveBackOwnChannel(int port)
+{
+    std::shared_ptr<CDecodeSoftChannel> channel;
+    {
+        QMutexLocker lock(&m_tableMutex);
+        if (port < kFirstOwnPort || port >= kFirstOwnPort + kOwnChannels)
+            return;
+        channel.swap(m_ownChannels[port - kFirstOwnPort]);
+    }
+    // Its player stops here, outside the table's lock, when no one else holds it.
 }
 
 int CDecodeChannelManager::GetChannelCount() const

@@ -13,6 +13,8 @@
 //   256 .. 447  playback and the host's other numbered windows
 //   490         the special channel, made by init
 //   499         the talk player
+//   512 .. 1023 channels of their own, for sessions that draw into no
+//               window (takeOwnChannel)
 //
 // Traps: getChannel returns null for any other number and before init; callers
 // check. Talk and capture work only for the maker's vendor types (talk 0, 1,
@@ -45,6 +47,8 @@ public:
     static constexpr int kSpecialPort = 490;
     static constexpr int kTalkPort = 499;
     static constexpr int kFreeFlags = 64;
+    static constexpr int kFirstOwnPort = 512;
+    static constexpr int kOwnChannels = 512;
 
     static std::shared_ptr<CDecodeChannelManager> Instance();
     static std::shared_ptr<CDecodeChannelManager> Peek();
@@ -61,6 +65,15 @@ public:
     void release(int index);
     void releaseAll();
     int GetChannelCount() const;
+
+    // A channel of its own for a session that draws into no window (a
+    // recording or a picture of a device channel), so that it never feeds,
+    // draws into or closes a window's channel, whatever window number its
+    // request names: made afresh, found by getChannel with its port until it
+    // is given back. The port, or -1 when every one is taken.
+    int takeOwnChannel();
+    // The channel goes once its last user lets go of it; other ports do nothing.
+    void giveBackOwnChannel(int port);
 
     // Talk audio from a device, played on `port` without a window.
     bool openTalkPlayer(int port, int vendorType);
@@ -109,6 +122,7 @@ private:
     std::shared_ptr<CDecodeSoftChannel> m_channels[kMaxChannels];
     std::shared_ptr<CDecodeSoftChannel> m_specialChannel;
     int m_channelCount = 0;
+    std::shared_ptr<CDecodeSoftChannel> m_ownChannels[kOwnChannels]; // null while free
 
     QMutex m_freeMutex;
     bool m_free[kFreeFlags];

@@ -93,6 +93,10 @@ CRealPlaySession::~CRealPlaySession()
         else
             DisconnectChannel(0, 0, 0);
     }
+    if (m_ownDecoder >= 0) {
+        if (const auto pool = CDecodeChannelManager::Peek())
+            pool->giveBackOwnChannel(m_ownDecoder);
+    }
 }
 
 std::shared_ptr<CDecodeChannel> CRealPlaySession::Channel() const
@@ -171,6 +175,12 @@ void CRealPlaySession::BeginWatch()
 
 CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening)
 {
+    if (decoderIndex == kOwnDecoder) {
+        const auto pool = CDecodeChannelManager::Peek();
+        if (m_ownDecoder < 0 && pool)
+            m_ownDecoder = pool->takeOwnChannel();
+        decoderIndex = m_ownDecoder;
+    }
     m_decoderIndex = decoderIndex;
     BeginWatch();
     const auto host = ISessionHost::Current();
@@ -188,9 +198,11 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
     opening.hwnd = hwnd;
     opening.deviceChannel = m_channel;
     opening.queryCorridor = IsMakerFamily(device.Vendor);
-    if (host->GetClientType() == 1) {
-        // The schedule program only records: the stream reaches the record
-        // writer through the frame splitter, nothing is decoded or drawn. Its
+    using Road = Opening::Road;
+    if (opening.road == Road::RecordOnly || (opening.road == Road::Program && host->GetClientType() == 1)) {
+        // The schedule program only records, as does a session that is
+        // there for a recording alone: the stream reaches the record writer
+        // through the frame splitter, nothing is decoded or drawn. Its
         // request waits on the device off the owner's thread as any other.
         if (m_streamHandle != 0) {
             adapter->DisconnectChanel(m_streamHandle, device.LoginHandle, m_channel, 0);
@@ -540,6 +552,12 @@ bool CRealPlaySession::CapturePicture(const QString &path)
     const bool result = channel->CapturePicture(m_streamHandle, file.toLocal8Bit().constData());
     qCDebug(lcMedia) << "pChannel->CapturePicture fileName" << file << " Result" << result;
     return result;
+}
+
+bool CRealPlaySession::Decodes() const
+{
+    const auto channel = Channel();
+    return channel && channel->IsOpened();
 }
 
 bool CRealPlaySession::OpenSound()

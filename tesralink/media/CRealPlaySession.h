@@ -50,9 +50,15 @@ class CRealPlaySession
 public:
     enum RecordKind { RECORD_WINDOW = 0, RECORD_CHANNEL, RECORD_MANUAL, RECORD_MOTION, RECORD_ALARM, RECORD_KINDS };
 
+    // The decoder index of a session that draws into no window (a recording
+    // or a picture of its own): it takes a decode channel of its own at its
+    // first connection and keeps it until it goes, whatever its window number.
+    static constexpr int kOwnDecoder = -2;
+
     // Stream type 1 when the device logs in by serial number, else 0.
     CRealPlaySession(int deviceId, int channel, int wndNo);
-    // Disconnects first when a stream handle is held.
+    // Disconnects first when a stream handle is held; gives back a decode
+    // channel of its own.
     ~CRealPlaySession();
     CRealPlaySession(const CRealPlaySession &) = delete;
     CRealPlaySession &operator=(const CRealPlaySession &) = delete;
@@ -105,6 +111,9 @@ public:
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     // Creates the folder part of the path (up to the last "/" or "\") first.
     bool CapturePicture(const QString &path);
+    // Whether its stream is decoded, so that a picture can be taken of it
+    // (a recording-only stream is not).
+    bool Decodes() const;
     bool OpenSound();
     bool CloseSound();
 
@@ -208,9 +217,15 @@ public:
         int32_t corridorValue = 0;
         bool queryCorridor = false;
         bool quiet = false; // no events for the host
-        // The schedule program's opening: the stream goes to the recorder
-        // through the frame splitter, nothing is decoded or drawn, and the
-        // host hears only of its failure.
+        // Set before BeginConnect: the program's own road (the record
+        // program records only, the main program decodes and draws), or
+        // one road in either program, for a session that only records or
+        // one that is there for a picture.
+        enum class Road { Program, RecordOnly, Decoded };
+        Road road = Road::Program;
+        // A recording-only opening: the stream goes to the recorder through
+        // the frame splitter, nothing is decoded or drawn, and the host
+        // hears only of its failure.
         bool recordOnly = false;
         // A window of its own log-in (2 or 3) that the device does not have
         // yet: the request logs in first, with the device's record.
@@ -253,6 +268,7 @@ private:
     int m_streamHandle = 0;
     int m_streamType = 0;
     int m_decoderIndex = -1;
+    int m_ownDecoder = -1; // the port of a decode channel of its own, while it has one
     bool m_soundOn = false;
     SessionRecordState m_records[RECORD_KINDS];
     int m_channelRecordValues[2] = { 0, 0 }; // kept by StartChannelDataRecord

@@ -44,7 +44,8 @@ bool DeviceKnown(int deviceId)
     return store && store->getDeviceById(deviceId);
 }
 
-constexpr int kPictureDecoder = 490; // the decode channel kept for pictures
+// The window number of a picture's own session: no window of the host's.
+constexpr int kPictureWindow = 490;
 constexpr int kPictureWaitMs = 2000;
 constexpr int kDevAlarmWaitMs = 1000;
 constexpr int kRecordWatchMs = 1000;
@@ -310,7 +311,6 @@ std::string CMonitorMdl::PictureKey(int deviceId, int channel)
 int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
 {
     const int result = HandleRequest(message);
-    NextPictures();
     RefreshRecordingTable();
     return result;
 }
@@ -402,7 +402,6 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     default:
         break;
     }
-    NextPictures();
     RefreshRecordingTable();
     return 0;
 }
@@ -414,7 +413,6 @@ int CMonitorMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &requ
         return 0;
     if (answer.msg.Id() == MSG_LOGIN_DEVICE)
         OnLoginAnswer(answer, kept);
-    NextPictures();
     RefreshRecordingTable();
     return 0;
 }
@@ -492,6 +490,12 @@ void CMonitorMdl::OpenSession(CRealPlaySession &session, Purpose purpose, uintpt
     // record program's are told each, as they are all it hears of a window
     // that does not record.
     flight->opening.quiet = purpose == Purpose::Reopen && !RecordProgram();
+    // A device-alarm recording only records, and a picture is decoded, in
+    // either program.
+    using Road = CRealPlaySession::Opening::Road;
+    flight->opening.road = purpose == Purpose::DevAlarm ? Road::RecordOnly
+        : purpose == Purpose::Picture                   ? Road::Decoded
+                                                        : Road::Program;
     const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, decoderIndex, flight->opening);
     if (begun == CRealPlaySession::Begun::Pending)
         Launch(std::move(flight));
@@ -613,8 +617,9 @@ void CMonitorMdl::OpeningEnded(Purpose purpose, CRealPlaySession &session, const
             return;
         }
         // Nothing to record or to take a picture of: the session goes.
+        GiveUp(purpose, message, QStringLiteral("its stream did not open"));
+        FailJoinedPictures(session, QStringLiteral("its stream did not open"));
         RemoveSession(key);
-        AnswerNow(message, -1);
         return;
     }
 }
@@ -632,6 +637,7 @@ void CMonitorMdl::RemoveSession(const std::string &key)
 void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session, uintptr_t hwnd, int value)
 {
     CancelStep(*session);
+    FailJoinedPictures(*session, QStringLiteral("its channel was closed first"));
     const auto flying = m_flying.find(session.get());
     // From here on no picture of its request reaches the window's decoder,
     // which another session may take.
@@ -649,7 +655,7 @@ void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session, uintptr_t hw
     // A recording or a picture that waited for the request is given up.
     const Flight &flight = *found->second;
     if (flight.purpose == Purpose::DevAlarm || flight.purpose == Purpose::Picture)
-        AnswerNow(flight.message, -1);
+        GiveUp(flight.purpose, flight.message, QStringLiteral("its channel was closed first"));
     if (flight.started) {
         m_orphans[id] = std::move(session);
         return;
@@ -811,7 +817,7 @@ void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg
         if (result == kLoginAnswerNew || result == kLoginAnswerAlready)
             HandleCapture(kept, true);
         else
-            AnswerNow(kept, -1);
+            FailPicture(kept, -1, QStringLiteral("its device did not log in"));
         return;
     }
     if (kept.msg.Id() != MSG_LIVE_OPEN)
@@ -902,8 +908,9 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
             ++it;
             continue;
         }
-        // A picture's own session is no window the host knows.
-        const bool picture = it->first == PictureKey(deviceId, session.GetChannel());
+        // A picture's or a device-alarm recording's own session is no
+        // window the host knows, whatever window number it was given.
+        const bool own = it->first != SessionKey(deviceId, session.GetChannel(), WindowClass(session.GetWndNo()));
         ++m_closeCount;
         qCDebug(lcModules) << "close channel " << m_closeCount;
         const int channel = session.GetChannel();
@@ -912,7 +919,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
         std::unique_ptr<CRealPlaySession> closing = std::move(it->second);
         it = m_sessions.erase(it);
         Retire(std::move(closing));
-        if (picture)
+        if (own)
             continue;
         host->SetOpenChannel(deviceId, channel, WindowClass(window), 0, 0);
         closed.push_back(Closed { channel, window });
@@ -1642,9 +1649,11 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
     } else if (session.GetStreamHandle() != 0) {
         result = StartDevAlarmFile(session, message, 0);
     } else {
-        // The stream opens off this thread; the recording starts a second
-        // after it opened, and the request is answered then.
-        OpenSession(session, Purpose::DevAlarm, 0, request.window, message, key);
+        // The stream opens off this thread, into a decode channel of the
+        // session's own (the window number may be a live window's); the
+        // recording starts a second after it opened, and the request is
+        // answered then.
+        OpenSession(session, Purpose::DevAlarm, 0, CRealPlaySession::kOwnDecoder, message, key);
         result = 0;
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
@@ -1699,13 +1708,13 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
     const int deviceId = capture.device;
     const int channel = capture.channel;
     if (storagePath(MessageText(m, LogicField::kText)).isEmpty()) {
-        AnswerNow(message, TESRA_CLIENT_ERROR_NO_FOLDER);
+        FailPicture(message, TESRA_CLIENT_ERROR_NO_FOLDER, QStringLiteral("it has no path"));
         return 0;
     }
     const int state = IModuleHost::Current()->GetDeviceLoginState(deviceId);
     if (state != 2) {
         if (afterLogin || !DeviceKnown(deviceId)) {
-            AnswerNow(message, -1);
+            FailPicture(message, -1, QStringLiteral("its device is not logged in"));
             return 0;
         }
         LogicQueueMsg login = message;
@@ -1724,56 +1733,84 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         if (session.Watch().lost || InFlight(session)) {
             // No picture of a stream that is lost or still being opened; its
             // window keeps waiting for it.
-            AnswerNow(message, -1);
+            FailPicture(message, -1, QStringLiteral("its window's stream is lost or still opening"));
             return 0;
         }
-        if (session.GetStreamHandle() != 0) {
+        // A stream the record program only records has no picture to take:
+        // the picture takes a stream of its own.
+        if (session.GetStreamHandle() != 0 && session.Decodes()) {
             TakePicture(session, message);
             qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
             return 0;
         }
     }
-    if (PictureBusy()) {
-        // The picture decoder is another picture's: this one waits its turn.
-        m_waitingPictures.push_back(message);
-        return 0;
-    }
-    // The channel is connected for the picture alone, off this thread; the
-    // picture is taken two seconds after the stream opened, and answered.
     const std::string key = PictureKey(deviceId, channel);
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
-    slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);
-    OpenSession(*slot, Purpose::Picture, 0, kPictureDecoder, message, key);
+    if (slot) {
+        // A picture of the channel is on its way: this one is taken with it.
+        m_joinedPictures[slot.get()].push_back(message);
+        qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
+        return 0;
+    }
+    // The channel is connected for the picture alone, off this thread and
+    // into a decode channel of its own, so that pictures of other channels
+    // are taken meanwhile; the picture is taken two seconds after the stream
+    // opened, and answered.
+    slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureWindow);
+    OpenSession(*slot, Purpose::Picture, 0, CRealPlaySession::kOwnDecoder, message, key);
     qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
     return 0;
 }
 
 void CMonitorMdl::TakePicture(CRealPlaySession &session, const LogicQueueMsg &message)
 {
-    const bool taken = session.CapturePicture(MessageText(message.msg, LogicField::kText));
+    if (!session.CapturePicture(MessageText(message.msg, LogicField::kText))) {
+        FailPicture(message, -1, QStringLiteral("its stream gave no picture to write, or it could not be written"));
+        return;
+    }
     // Every picture is answered, so no pending copy stays; only a picture
     // into a path of ours is told to the host (result 0).
-    AnswerNow(message, !taken ? -1 : CaptureRequest::From(message.msg).noAnswer != 0 ? 1 : 0);
+    AnswerNow(message, CaptureRequest::From(message.msg).noAnswer != 0 ? 1 : 0);
 }
 
-bool CMonitorMdl::PictureBusy() const
+void CMonitorMdl::FailPicture(const LogicQueueMsg &message, int result, const QString &why)
 {
-    static const std::string suffix = ":picture";
-    for (const auto &entry : m_sessions) {
-        const std::string &key = entry.first;
-        if (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return true;
-    }
-    return false;
+    const CaptureRequest capture = CaptureRequest::From(message.msg);
+    const QString text = QStringLiteral("Picture not taken, %1: device %2 channel %3 window %4 file %5")
+                             .arg(why)
+                             .arg(capture.device)
+                             .arg(capture.channel + 1)
+                             .arg(capture.window)
+                             .arg(MessageText(message.msg, LogicField::kText));
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    // The handle tells the host of it (a picture event without a path).
+    AnswerNow(message, result);
 }
 
-void CMonitorMdl::NextPictures()
+std::vector<LogicQueueMsg> CMonitorMdl::TakeJoinedPictures(const CRealPlaySession &session)
 {
-    while (!m_waitingPictures.empty() && !PictureBusy()) {
-        const LogicQueueMsg next = m_waitingPictures.front();
-        m_waitingPictures.pop_front();
-        HandleCapture(next, false);
+    std::vector<LogicQueueMsg> pictures;
+    const auto joined = m_joinedPictures.find(&session);
+    if (joined != m_joinedPictures.end()) {
+        pictures = std::move(joined->second);
+        m_joinedPictures.erase(joined);
     }
+    return pictures;
+}
+
+void CMonitorMdl::FailJoinedPictures(const CRealPlaySession &session, const QString &why)
+{
+    for (const LogicQueueMsg &picture : TakeJoinedPictures(session))
+        FailPicture(picture, -1, why);
+}
+
+void CMonitorMdl::GiveUp(Purpose purpose, const LogicQueueMsg &message, const QString &why)
+{
+    if (purpose == Purpose::Picture)
+        FailPicture(message, -1, why);
+    else
+        AnswerNow(message, -1);
 }
 
 // ---------------------------------------------------------------- later steps
@@ -1816,9 +1853,9 @@ void CMonitorMdl::CancelStep(const CRealPlaySession &session)
     m_stepOf.erase(of);
     if (found == m_steps.end())
         return;
-    const LogicQueueMsg message = found->second.message;
+    const Step step = found->second;
     m_steps.erase(found);
-    AnswerNow(message, -1);
+    GiveUp(step.purpose, step.message, QStringLiteral("its channel was closed first"));
 }
 
 void CMonitorMdl::HandleStepDue(int stepId)
@@ -1836,7 +1873,10 @@ void CMonitorMdl::HandleStepDue(int stepId)
         AnswerNow(step.message, StartDevAlarmFile(*step.session, step.message, 1));
         return;
     }
+    // The pictures of the channel asked for meanwhile are taken with it.
     TakePicture(*step.session, step.message);
+    for (const LogicQueueMsg &picture : TakeJoinedPictures(*step.session))
+        TakePicture(*step.session, picture);
     RemoveSession(step.key);
 }
 

@@ -9,7 +9,9 @@
 // closed, and the host hears that window closed (MSG_NOTE_LIVE_WINDOW_TAKEN).
 // A device-alarm recording has a session of its own by its window number, and
 // a picture of a channel no window shows one of its own too (keys that no
-// live session can have, so neither ever meets a live window's session).
+// live session can have, so neither ever meets a live window's session);
+// each takes a decode channel of its own, so neither feeds, draws into or
+// closes a window's, whatever window number the host gave.
 // Results go to the dispatcher as notifications: the open result
 // (MSG_NOTE_LIVE_OPEN_RESULT), the volume (MSG_NOTE_CHANNEL_VOLUME), the sound
 // state (MSG_NOTE_SOUND_STATE) and the colour (MSG_NOTE_COLOR_SET); closing a
@@ -19,8 +21,9 @@
 // device-alarm recordings (MSG_LIVE_START_MANUAL_RECORD to
 // MSG_LIVE_STOP_DEV_ALARM_RECORD) run on the sessions; each finished file goes
 // to the dispatcher as MSG_NOTE_LIVE_RECORD_FILE. Pictures (MSG_LIVE_CAPTURE)
-// use the window's session or a short-lived one of their own, one at a time
-// (they share the picture decoder); the others wait their turn.
+// use the window's session or a short-lived one of their own per channel,
+// side by side (a picture asked while its channel's opens is taken with
+// it); every picture is answered, and one that fails is told and logged.
 //
 // A window's live stream is watched while it is open: one that ends, or
 // brings nothing for a few seconds while its device stays logged in, is lost.
@@ -65,6 +68,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CMyThread;
 class CRealPlaySession;
@@ -243,10 +247,16 @@ private:
     int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
     // The picture of a connected session, answered.
     void TakePicture(CRealPlaySession &session, const LogicQueueMsg &message);
-    // Whether a picture's own session holds the picture decoder.
-    bool PictureBusy() const;
-    // Pictures that waited for the picture decoder, while it is free.
-    void NextPictures();
+    // A picture that could not be taken: the error log says why, and its
+    // answer (`result`, negative) has the host told (a picture event
+    // without a path).
+    void FailPicture(const LogicQueueMsg &message, int result, const QString &why);
+    // The request of a device-alarm recording or a picture whose opening
+    // was given up, answered -1 (a picture told failed).
+    void GiveUp(Purpose purpose, const LogicQueueMsg &message, const QString &why);
+    // The pictures to be taken with the session's, taken out; told failed.
+    std::vector<LogicQueueMsg> TakeJoinedPictures(const CRealPlaySession &session);
+    void FailJoinedPictures(const CRealPlaySession &session, const QString &why);
     // MSG_LIVE_STOP_ALL_RECORD's work; also the destructor's.
     void StopAllRecord();
     // MSG_NOTE_LIVE_RECORD_FILE for a record state of the session.
@@ -311,8 +321,9 @@ private:
     std::map<int, Step> m_steps;
     std::map<const CRealPlaySession *, int> m_stepOf;
     int m_nextStepId = 0;
-    // Pictures waiting for the picture decoder, in their order.
-    std::deque<LogicQueueMsg> m_waitingPictures;
+    // Pictures asked of a channel while its picture session opens, taken
+    // with that session's picture (or told failed with it), by session.
+    std::map<const CRealPlaySession *, std::vector<LogicQueueMsg>> m_joinedPictures;
     // Openings waiting for a log-in, by window: only the latest request of a
     // window counts, and a close of it cancels it.
     std::map<int, WaitingOpen> m_waitingOpens;

@@ -1,9 +1,19 @@
 #include "CExportsFixture.h"
 
+#include "core/CAppThread.h"
+#include "core/CDataCenter.h"
+#include "modules/LogicMsg.h"
+#include "modules/LogicMsgViews.h"
+#include "platform/CIniFile.h"
+#include "util/CLibSettings.h"
+#include "util/CRecordClock.h"
+
+#include <QDir>
 #include <QFile>
 #include <QWidget>
 
 #include <chrono>
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -83,6 +93,44 @@ Tesra_DeviceInfo CExportsFixture::Device(int id)
     Tesra_InitDeviceInfo(&device);
     device.DeviceID = id;
     return device;
+}
+
+void CExportsFixture::RecordOnRoomyDisk(const QString &disk, const QString &alarms)
+{
+    ASSERT_TRUE(QDir().mkpath(disk));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(64) << 30;
+        return true;
+    });
+    if (clientType == 1) {
+        CIniFile ini(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
+        ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskNo"), disk));
+        ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskReserveSpace"), QStringLiteral("1")));
+    } else {
+        Tesra_RecordSettingsInfo settings;
+        settings.ReservedSpace = 100;
+        settings.PackTime = 30;
+        settings.Disks = { disk.toStdString() };
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    }
+    ASSERT_TRUE(QDir().mkpath(alarms));
+    QByteArray path = alarms.toLocal8Bit();
+    path.resize(TESRA_PATH_SIZE);
+    ASSERT_EQ(Tesra_Client_AlarmRecordPath(path.data(), 1), 1);
+}
+
+void CExportsFixture::PostPlan(int id, int device, int channel, int window, const QString &folder)
+{
+    LogicMsg message;
+    message.Id() = id;
+    message.Kind() = LOGIC_MSG_REQUEST;
+    LiveRecordRequest request;
+    request.device = device;
+    request.channel = channel;
+    request.window = window;
+    request.To(message);
+    std::strncpy(message.Payload(), folder.toLocal8Bit().constData(), 255);
+    CAppThread::Post(message);
 }
 
 int CExportsFixture::CountOf(int type, int subType, int wnd) const

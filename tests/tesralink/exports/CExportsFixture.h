@@ -44,6 +44,14 @@ protected:
     // the library at the end.
     QWidget *Window(int wnd, int kind = 0);
 
+    // Plan recordings may go to `disk`, in the disk list of the program the
+    // library started as, with room to spare; device-alarm recordings go to
+    // `alarms`. Both folders are made.
+    void RecordOnRoomyDisk(const QString &disk, const QString &alarms);
+    // A plan start or stop of a window into `folder`, posted as the plan
+    // checks post it.
+    static void PostPlan(int id, int device, int channel, int window, const QString &folder);
+
     // Events (type, subType) of the window `wnd` (their third value) so far.
     int CountOf(int type, int subType, int wnd) const;
     // Whether every window has an event (type, subType) in time; the GUI

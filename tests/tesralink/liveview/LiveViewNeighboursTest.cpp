@@ -200,26 +200,7 @@ struct LiveViewNeighboursRecording : LiveViewNeighbours
     void RecordOnRoomyDisk()
     {
         disk = home.FilePath(QStringLiteral("disk"));
-        ASSERT_TRUE(QDir().mkpath(disk));
-        CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-            *freeBytes = *totalBytes = int64_t(64) << 30;
-            return true;
-        });
-        if (RecordProgram()) {
-            CIniFile ini(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
-            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskNo"), disk));
-            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskReserveSpace"), QStringLiteral("1")));
-        } else {
-            Tesra_RecordSettingsInfo settings;
-            settings.ReservedSpace = 100;
-            settings.PackTime = 30;
-            settings.Disks = { disk.toStdString() };
-            ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
-        }
-        QByteArray alarms = home.FilePath(QStringLiteral("alarms")).toLocal8Bit();
-        ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(alarms)));
-        alarms.resize(TESRA_PATH_SIZE);
-        ASSERT_EQ(Tesra_Client_AlarmRecordPath(alarms.data(), 1), 1);
+        CExportsFixture::RecordOnRoomyDisk(disk, home.FilePath(QStringLiteral("alarms")));
     }
     QString AlarmFolder(int channel, const char *device) const
     {
@@ -228,16 +209,7 @@ struct LiveViewNeighboursRecording : LiveViewNeighbours
     // A plan start or stop of a window, posted as the plan checks post them.
     void PostPlan(int id, int device, int channel, int window)
     {
-        LogicMsg message;
-        message.Id() = id;
-        message.Kind() = LOGIC_MSG_REQUEST;
-        LiveRecordRequest request;
-        request.device = device;
-        request.channel = channel;
-        request.window = window;
-        request.To(message);
-        std::strncpy(message.Payload(), disk.toLocal8Bit().constData(), 255);
-        CAppThread::Post(message);
+        CExportsFixture::PostPlan(id, device, channel, window, disk);
     }
     // The plan recording of a playing healthy window starts and stops at once.
     void ExpectAPlanRecordingStartsAndStops(int healthy, int channel)

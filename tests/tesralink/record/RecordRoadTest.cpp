@@ -247,21 +247,6 @@ QString PathOf(const RecordFileEntry &row)
     return QString::fromLocal8Bit(row.fileName, int(strnlen(row.fileName, sizeof(row.fileName))));
 }
 
-// A plan start or stop of a window, posted as the plan checks post it.
-void PostPlan(int id, int device, int channel, int window, const QString &folder)
-{
-    LogicMsg message;
-    message.Id() = id;
-    message.Kind() = LOGIC_MSG_REQUEST;
-    LiveRecordRequest request;
-    request.device = device;
-    request.channel = channel;
-    request.window = window;
-    request.To(message);
-    std::strncpy(message.Payload(), folder.toLocal8Bit().constData(), 255);
-    CAppThread::Post(message);
-}
-
 } // namespace
 
 TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
