@@ -57,8 +57,12 @@ public:
     }
     ~CNoLinkDisk()
     {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), 0);
+        // A file of it still open (a program's log, a recording not yet let
+        // go) keeps the plain unmount from ending; the disk then leaves the
+        // tree at once and ends with the last file, never left mounted in a
+        // temporary folder that is gone.
+        if (m_mounted && ::umount2(QFile::encodeName(m_path).constData(), 0) != 0)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
         if (!m_loop.isEmpty()) {
             QByteArray out;
             Run("losetup", { "-d", m_loop }, &out);
