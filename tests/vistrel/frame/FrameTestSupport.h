@@ -92,15 +92,7 @@ protected:
 
     void TearDown() override
     {
-        CFuncWidgetManager::UnInstance();
-        // Windows and pages the case made (the toast stays for the program).
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w != FancyMessageBox::instance())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        endWindows();
         CModelManager::UnInstance();
         CSensorAlarmWidget::UnInstance();
         // The log page's client tab starts the log database's writer.
@@ -112,6 +104,25 @@ protected:
         CSearchDeviceThread::setSearchFunction({});
         CMainTabBar::setAboutRunner({});
         home.reset();
+    }
+
+    // Ends the page factory (its own windows with it), then deletes the
+    // windows and pages the case made (the toast stays for the program) as
+    // the program ends its own: only windows without an owner, each taking
+    // what it owns with it. An owned window (a combo box's list, a calendar,
+    // a menu, a page's dialog) goes with its owner and never before it: a
+    // combo box keeps a plain pointer to its list and hides it when its own
+    // window closes.
+    void endWindows()
+    {
+        CFuncWidgetManager::UnInstance();
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->parent() && w != FancyMessageBox::instance())
+                windows.append(w);
+        }
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
     }
 
     // Adds a user with the right bits and logs in as that user.

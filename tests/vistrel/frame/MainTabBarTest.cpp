@@ -82,6 +82,11 @@ TEST_F(MainTabBarTest, LongCaptionsBreakInFrontOfTheirFirstSpaceFromIndexFive)
 
 TEST_F(MainTabBarTest, TabsThatDoNotFitGoToTheOverflowMenu)
 {
+    // Plain pages: the real ones' widths follow the machine (the record
+    // settings page lists every mounted disk) and may widen the window.
+    for (int id : { 6, 7, 8 })
+        CFuncWidgetManager::Instance()->registerPage(
+            id, [](int page) { return new CPlaceholderPage(page, QString()); });
     roomFor(3);
     window->onSelectedFuction(6);
     window->onSelectedFuction(7);

@@ -10,7 +10,9 @@
 #include "ui/CMainTab.h"
 #include "ui/CPlaceholderPage.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -18,6 +20,9 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
+
+#include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -291,6 +296,73 @@ TEST_F(MainWindowTest, ADetachedWindowClosesWithoutAQuestion)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(watch.isNull());
     delete window;
+}
+
+// The window ends with the log page shown and one of its lists open: as the
+// program ends it after the operator's confirmed close and on SIGTERM (the
+// window still up), and as a case's windows end. Every window it owns (the
+// combo boxes' lists, calendars, menus, dialogs) goes with it, never before;
+// freed memory is filled meanwhile, so whatever reaches a freed list fails
+// at once rather than by chance.
+TEST_F(MainWindowTest, TheWindowEndsWithAnOpenListOnItsPage)
+{
+    enum End { CaseEnd, Terminated, ConfirmedClose };
+    for (End end : { CaseEnd, Terminated, ConfirmedClose }) {
+        SCOPED_TRACE(testing::Message() << "end " << end);
+        CVistrelMainWidget *window = makeWindow();
+        window->resize(1400, 900);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->onSelectedFuction(8);
+        window->onSelectedFuction(9);
+        QComboBox *box = nullptr;
+        for (QComboBox *candidate : window->findChildren<QComboBox *>()) {
+            if (!box && candidate->isVisible())
+                box = candidate;
+        }
+        ASSERT_NE(box, nullptr);
+        box->showPopup();
+        ASSERT_TRUE(box->view()->isVisible());
+
+        // The windows it owns; none may go while it is still whole (told at
+        // once: a list reached after it was freed ends the run).
+        auto ending = std::make_shared<bool>(false);
+        QObject::connect(window, &QObject::destroyed, [ending] { *ending = true; });
+        QList<QPointer<QWidget>> owned;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            QWidget *owner = top;
+            while (owner->parentWidget())
+                owner = owner->parentWidget();
+            if (top == window || owner != window)
+                continue;
+            owned.append(top);
+            const QString name = QString::fromLatin1(top->metaObject()->className());
+            QObject::connect(top, &QObject::destroyed, [ending, name] {
+                if (!*ending)
+                    ADD_FAILURE() << qPrintable(name) << " freed before the window that owns it";
+            });
+        }
+        ASSERT_FALSE(owned.isEmpty());
+
+        mallopt(M_PERTURB, 0xa5);
+        switch (end) {
+        case CaseEnd:
+            endWindows();
+            break;
+        case Terminated:
+            delete window;
+            break;
+        case ConfirmedClose:
+            ClickBoxButton(0);
+            EXPECT_TRUE(window->close());
+            delete window;
+            break;
+        }
+        mallopt(M_PERTURB, 0);
+        EXPECT_TRUE(*ending);
+        for (const QPointer<QWidget> &top : owned)
+            EXPECT_TRUE(top.isNull());
+    }
 }
 
 TEST_F(MainWindowTest, EdgeDragsResizeByTheLeftRightAndBottomEdges)
