@@ -106,6 +106,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         source.frameRate = stream.frameRate;
         source.bitRateKbps = stream.BitRateKbps();
         source.keyFrameInterval = stream.KeyFrameFrames();
+        source.idr = channel.idr;
         source.audio = channel.audio;
         source.fisheye = channel.fisheye;
         source.fisheyeType = channel.fisheyeType;
@@ -373,6 +374,18 @@ int CSimLiveService::Silence(int channel)
         }
     }
     return count;
+}
+
+void CSimLiveService::SetCodec(int channel, bool h265)
+{
+    SimChannelConfig config = m_channelConfigs.value(channel, m_channelDefaults);
+    config.h265 = h265;
+    m_channelConfigs[channel] = config;
+    for (auto &entry : m_live) {
+        if (entry.first.first == channel && entry.second.pump) {
+            entry.second.pump->Source()->RequestCodec(h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264);
+        }
+    }
 }
 
 void CSimLiveService::RestoreLive(int channel)

@@ -86,6 +86,9 @@ bool ScheduleOf(int deviceId, int channel, SkedraWeekInfo *week)
     return schedule->getSkedraTime(week, deviceId, channel, 1) > 0;
 }
 
+// A recording whose file is not made this long after its start is told in the log.
+constexpr int64_t kFileWaitToldMs = 10000;
+
 // The folder a motion or alarm recording was first started in: the session
 // keeps it with its sub-folder, which a new start adds again.
 QString BaseFolder(const QString &folder, const QString &sub)
@@ -1252,7 +1255,9 @@ void CMonitorMdl::AnnounceRecordings()
         const CRealPlaySession &session = *entry.second;
         for (const Kind &kind : kinds) {
             const SessionRecordState &state = session.GetRecordState(kind.kind);
-            if (!state.running || state.fileName.isEmpty())
+            // Told once its file is made (with the first picture): a recording
+            // that never gets one leaves no file and no row.
+            if (!state.running || state.fileName.isEmpty() || !session.RecordFileMade(kind.kind))
                 continue;
             const std::string key = entry.first + '#' + std::to_string(int(kind.kind));
             AnnouncedFile file { state.fileName, state.startTime, now };
@@ -1865,9 +1870,40 @@ void CMonitorMdl::CheckRecordFiles()
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
         EndFailedRecordings(session, schedule);
+        // Files the channels have gone on from (at a roll-over's key picture,
+        // or where the stream turned codec) are finished; the next ones run.
+        // A recording whose file a while after its start is still not made
+        // (no picture it could begin with came) is told in the log, once.
+        for (const RecordKindInfo &kind : RecordKinds(schedule)) {
+            SessionRecordState finished;
+            if (session.TakeSwitchedFile(kind.kind, &finished))
+                NotifyRecordFile(session, kind.kind, finished, 1, kind.recordType);
+            SessionRecordState &state = session.GetRecordState(kind.kind);
+            if (state.running && !state.waitTold
+                && SessionRecordState::SteadyMs() - state.startSteadyMs >= kFileWaitToldMs
+                && !session.RecordFileMade(kind.kind)) {
+                state.waitTold = true;
+                const QString text
+                    = QStringLiteral("%1 recording has no file yet, nothing is recorded: no picture it could begin "
+                                     "with has come for %2 s (no stream, or none with a key picture): device %3 "
+                                     "channel %4 window %5 file %6")
+                          .arg(QLatin1String(kind.name))
+                          .arg(kFileWaitToldMs / 1000)
+                          .arg(session.GetDeviceID())
+                          .arg(session.GetChannel() + 1)
+                          .arg(session.GetWndNo())
+                          .arg(state.fileName);
+                qCWarning(lcModules).noquote() << text;
+                CWriteLogThread::Instance()->WriteLog(text);
+            }
+        }
         SessionRecordState &manual = session.GetRecordState(CRealPlaySession::RECORD_WINDOW);
         // Unsigned differences: a start after now (clock set back) reads as very long.
-        if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)) {
+        // A roll-over goes on into the next file at a key picture, so that
+        // nothing falls between the two; where the channel cannot, the
+        // recording stops and starts again.
+        if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)
+            && !session.RollRecord(CRealPlaySession::RECORD_WINDOW)) {
             const QString folder = manual.rootPath;
             session.stopAviRecord();
             // The finished file is told of after the flag is stored, so the
@@ -1883,7 +1919,8 @@ void CMonitorMdl::CheckRecordFiles()
         }
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
         // A package time of 0 means files are not cut.
-        if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)) {
+        if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)
+            && !session.RollRecord(CRealPlaySession::RECORD_MANUAL)) {
             qCDebug(lcModules) << "pSession->StopRecord() 1";
             session.StopRecord();
             NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 1, planType);
@@ -1940,6 +1977,8 @@ void CMonitorMdl::CheckAlarmKind(
         return;
     }
     if (packageMinutes > 0 && elapsed >= uint32_t(packageMinutes * 60)) {
+        if (session.RollRecord(CRealPlaySession::RecordKind(kind)))
+            return;
         const QString folder
             = BaseFolder(state.rootPath, motion ? QStringLiteral("/Motion") : QStringLiteral("/Alarm"));
         const int count = state.activeAlarms;
