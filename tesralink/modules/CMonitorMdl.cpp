@@ -1946,19 +1946,75 @@ void CMonitorMdl::CheckRecordFiles()
 void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
 {
     for (const RecordKindInfo &kind : RecordKinds(schedule)) {
-        if (!session.GetRecordState(kind.kind).running || !session.RecordWriteFailed(kind.kind))
+        const SessionRecordState &state = session.GetRecordState(kind.kind);
+        if (!state.running || !session.RecordWriteFailed(kind.kind))
             continue;
+        // Deleted or moved away by another program (another installation's
+        // take or delete, through a mount that shares no lock) while its
+        // folder stays: the recording goes on in a new file. A removed
+        // folder (a disk gone) ends it.
+        const SessionRecordState gone = state;
+        const bool goneAlone
+            = session.RecordFileGone(kind.kind) && !gone.folder.isEmpty() && pathState(gone.folder, true).folder;
         // The channel's manual flag says why it ended before the host hears
         // of it: a stop the host sends at once is answered with the error.
         if (kind.kind == CRealPlaySession::RECORD_WINDOW)
             IModuleHost::Current()->SetChannelRecordFlag(
                 SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
         session.EndRecord(kind.kind, TESRA_CLIENT_ERROR_RECORD_WRITE);
+        if (goneAlone && GoOnInNewFile(session, kind.kind, gone)) {
+            LogRecordEnd(session, kind.name,
+                QStringLiteral("its file was deleted or moved away by another program; it goes on in a new file"),
+                gone.fileName);
+            // The file is not there to be filed: its row goes.
+            NotifyRecordFile(session, kind.kind, gone, 1, kind.recordType);
+            continue;
+        }
         LogRecordEnd(session, kind.name,
-            QStringLiteral("its file could not be written or is gone (disk full, or its folder removed?)"),
-            session.GetRecordState(kind.kind).fileName);
+            goneAlone ? QStringLiteral("its file was deleted or moved away by another program, and no new one "
+                                       "could be made")
+                      : QStringLiteral("its file could not be written or is gone (disk full, or its folder removed?)"),
+            gone.fileName);
         NotifyRecordFile(session, kind.kind, RecordFileNote::kWriteFailed, kind.recordType);
     }
+}
+
+bool CMonitorMdl::GoOnInNewFile(CRealPlaySession &session, int kind, const SessionRecordState &gone)
+{
+    bool started = false;
+    switch (kind) {
+    case CRealPlaySession::RECORD_WINDOW:
+        started = session.startAviRecord(0, gone.rootPath);
+        if (started) {
+            StoreRecordFlag(session, true);
+            IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STARTED, session.GetDeviceID(),
+                session.GetChannel(), session.GetWndNo(), 1, 0, 0);
+        }
+        break;
+    case CRealPlaySession::RECORD_MANUAL:
+        started = session.StartRecord(0, gone.rootPath);
+        break;
+    case CRealPlaySession::RECORD_MOTION:
+        started = session.StartMotionRecord(2, BaseFolder(gone.rootPath, QStringLiteral("/Motion")));
+        break;
+    case CRealPlaySession::RECORD_ALARM:
+        if (gone.origin == SessionRecordState::ORIGIN_DEVICE_ALARM) {
+            // Named as a device-alarm file is: its start time, then the alarm's name.
+            const int64_t now = CRecordClock::Now();
+            const QString name = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+                + gone.fileName.mid(gone.fileName.indexOf(QLatin1Char('_')));
+            started = gone.fileName.contains(QLatin1Char('_'))
+                && session.makeRecordDir(0, gone.rootPath, name, now, gone.stopTime);
+        } else {
+            started = session.StartAlarmRecord(1, BaseFolder(gone.rootPath, QStringLiteral("/Alarm")));
+        }
+        break;
+    default:
+        break;
+    }
+    if (started)
+        session.GetRecordState(CRealPlaySession::RecordKind(kind)).activeAlarms = gone.activeAlarms;
+    return started;
 }
 
 void CMonitorMdl::CheckAlarmKind(
