@@ -23,17 +23,29 @@ int NextStartCode(const uint8_t *data, int length, int from)
     return -1;
 }
 
-// The end of the unit whose payload begins at `nal`: before the next start
-// code, without the zero bytes in front of it.
-int UnitPayloadEnd(const uint8_t *data, int length, int nal, int *next)
+// The NAL unit whose start code is at `code`: where it begins (a four-byte
+// start code included), its payload, and the next unit's start code (-1
+// when none).
+struct NalAt
 {
-    *next = NextStartCode(data, length, nal);
-    int end = *next < 0 ? length : *next;
+    int begin = 0;
+    int nal = 0;
+    int end = 0;
+    int next = -1;
+};
+
+NalAt NalUnitAt(const uint8_t *data, int length, int code)
+{
+    NalAt at;
+    at.begin = code > 0 && data[code - 1] == 0 ? code - 1 : code;
+    at.nal = code + 3;
+    at.next = NextStartCode(data, length, at.nal);
+    at.end = at.next < 0 ? length : at.next;
     // Trailing zero bytes (the first byte of a four-byte start code among
     // them) belong to no unit.
-    while (end > nal && data[end - 1] == 0)
-        --end;
-    return end;
+    while (at.end > at.nal && data[at.end - 1] == 0)
+        --at.end;
+    return at;
 }
 
 // Reads the leading values of a slice header (Exp-Golomb codes). Emulation
@@ -269,16 +281,14 @@ CRecordStartFinder::Start CRecordStartFinder::Read(const uint8_t *data, int leng
     int unitStart = -1;
     bool carries[kSetKinds] = { false, false, false };
     bool recovery = false;
-    int code = NextStartCode(data, length, 0);
-    while (code >= 0) {
-        const int nal = code + 3;
-        int next = -1;
-        const int end = UnitPayloadEnd(data, length, nal, &next);
-        const int begin = code > 0 && data[code - 1] == 0 ? code - 1 : code;
+    for (int code = NextStartCode(data, length, 0); code >= 0;) {
+        const NalAt at = NalUnitAt(data, length, code);
+        const int begin = at.begin;
+        code = at.next;
         int setKind = -1;
         bool intra = false;
         bool firstSlice = false;
-        const Nal unit = Classify(data + nal, end - nal, &setKind, &intra, &firstSlice, nowMs);
+        const Nal unit = Classify(data + at.nal, at.end - at.nal, &setKind, &intra, &firstSlice, nowMs);
         switch (unit) {
         case Nal::Leading:
         case Nal::RecoveryPoint:
@@ -291,7 +301,7 @@ CRecordStartFinder::Start CRecordStartFinder::Read(const uint8_t *data, int leng
             recovery = recovery || unit == Nal::RecoveryPoint;
             if (setKind >= 0) {
                 carries[setKind] = true;
-                KeepSet(setKind, data + nal, end - nal);
+                KeepSet(setKind, data + at.nal, at.end - at.nal);
             }
             break;
         case Nal::Picture:
@@ -342,7 +352,6 @@ CRecordStartFinder::Start CRecordStartFinder::Read(const uint8_t *data, int leng
         case Nal::Skip:
             break;
         }
-        code = next;
     }
     return result;
 }
@@ -352,28 +361,24 @@ int CRecordStartFinder::UnitEnd(const uint8_t *data, int length, int offset) con
     if (!data || offset < 0 || offset >= length || m_codec == Codec::Unknown)
         return length;
     bool picture = false;
-    int code = NextStartCode(data, length, offset);
-    while (code >= 0) {
-        const int nal = code + 3;
-        int next = -1;
-        const int end = UnitPayloadEnd(data, length, nal, &next);
-        const int begin = code > 0 && data[code - 1] == 0 ? code - 1 : code;
+    for (int code = NextStartCode(data, length, offset); code >= 0;) {
+        const NalAt at = NalUnitAt(data, length, code);
+        code = at.next;
         int setKind = -1;
         bool intra = false;
         bool firstSlice = false;
-        const Nal unit = end > nal && (data[nal] & 0x80) == 0
-            ? ClassifyIn(m_codec, data + nal, end - nal, &setKind, &intra, &firstSlice)
+        const Nal unit = at.end > at.nal && (data[at.nal] & 0x80) == 0
+            ? ClassifyIn(m_codec, data + at.nal, at.end - at.nal, &setKind, &intra, &firstSlice)
             : Nal::Skip;
-        if (picture && begin > offset) {
+        if (picture && at.begin > offset) {
             // After the picture: its further slices and what closes it belong
             // to it; anything else opens the next unit.
             const bool sameUnit = ((unit == Nal::Picture || unit == Nal::KeyPicture) && !firstSlice)
                 || unit == Nal::Trailing || unit == Nal::Skip;
             if (!sameUnit)
-                return begin;
+                return at.begin;
         }
         picture = picture || unit == Nal::Picture || unit == Nal::KeyPicture;
-        code = next;
     }
     return length;
 }
