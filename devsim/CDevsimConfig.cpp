@@ -127,8 +127,9 @@ bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
     return true;
 }
 
-// What a channel streams: {"codec": "h264"|"h265", "audio": bool, "fisheye":
-// bool, "fisheyeType": 1-3, "main": {...}, "sub": {...}}; what is not given stays as it was.
+// What a channel streams: {"codec": "h264"|"h265", "idr": bool, "audio": bool,
+// "fisheye": bool, "fisheyeType": 1-3, "main": {...}, "sub": {...}}; what is
+// not given stays as it was.
 bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString &error)
 {
     const QString codec
@@ -138,6 +139,7 @@ bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString
         return false;
     }
     config.h265 = codec == QLatin1String("h265");
+    config.idr = o.value("idr").toBool(config.idr);
     config.audio = o.value("audio").toBool(config.audio);
     config.fisheye = o.value("fisheye").toBool(config.fisheye);
     config.fisheyeType = o.value("fisheyeType").toInt(config.fisheyeType);
@@ -613,6 +615,10 @@ QString CDevsimConfig::HelpText()
         "                                        picture every MS ms, each a key frame, and nothing\n"
         "                                        else, as a camera set to a low rate; until\n"
         "  restorelive device= [channel=]        the channel streams again\n"
+        "  livecodec device= [channel=] codec=h264|h265\n"
+        "                                        the channel's live streams turn to that codec at\n"
+        "                                        once, as a camera whose encoding was changed: each\n"
+        "                                        goes on with a key frame of it\n"
         "  next device= [match=] [ret=] [error=] [silent=1] [empty=1] [count=]\n"
         "       [command=] [delay=MS]\n"
         "                                        the next matching request answers \"Ret\" ret\n"
@@ -746,7 +752,9 @@ QString CDevsimConfig::HelpText()
         "h265; bitRate in kbit/s, default by the picture's area (512 for 640x360, 128 for\n"
         "320x180, 4608 for 1920x1080); keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on; fisheyeType 1 or 2 a fisheye lens, 3 panoramic).\n"
+        "frame when fisheye is on; fisheyeType 1 or 2 a fisheye lens, 3 panoramic; idr\n"
+        "false: an H.264 stream has no IDR picture after its first, its key frames are\n"
+        "recovery points of pictures refreshed a column at a time, at the interval only).\n"
         "Channels not listed use channelDefaults, and listed\n"
         "ones start from it; without it, the values shown above for channel 0.\n"
         "\n"

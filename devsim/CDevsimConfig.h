@@ -66,6 +66,9 @@ struct SimStreamConfig
 struct SimChannelConfig
 {
     bool h265 = false; // else H.264
+    // False (H.264): no IDR picture after a stream's first; its key frames
+    // are recovery points of pictures refreshed a part at a time.
+    bool idr = true;
     SimStreamConfig main;
     SimStreamConfig sub { 320, 180, 15, 0, 0 };
     bool audio = true; // G.711 A-law in both streams

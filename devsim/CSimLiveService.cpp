@@ -108,6 +108,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         source.frameRate = stream.frameRate;
         source.bitRateKbps = stream.BitRateKbps();
         source.keyFrameInterval = stream.KeyFrameFrames();
+        source.idr = channel.idr;
         source.audio = channel.audio;
         source.fisheye = channel.fisheye;
         source.fisheyeType = channel.fisheyeType;
@@ -416,6 +417,18 @@ int CSimLiveService::Slow(int channel, int everyMs)
         }
     }
     return count;
+}
+
+void CSimLiveService::SetCodec(int channel, bool h265)
+{
+    SimChannelConfig config = m_channelConfigs.value(channel, m_channelDefaults);
+    config.h265 = h265;
+    m_channelConfigs[channel] = config;
+    for (auto &entry : m_live) {
+        if (entry.first.first == channel && entry.second.pump) {
+            entry.second.pump->Source()->RequestCodec(h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264);
+        }
+    }
 }
 
 void CSimLiveService::RestoreLive(int channel)

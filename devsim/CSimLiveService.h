@@ -80,6 +80,9 @@ public:
     // Ends Cut's hold, Silence and Slow: the channel streams again, each
     // viewer from a key frame.
     void RestoreLive(int channel);
+    // The channel's streams turn to the codec at once (its encoding changed),
+    // each with a key frame of it; so do the ones opened later.
+    void SetCodec(int channel, bool h265);
 
 private:
     struct Ticket

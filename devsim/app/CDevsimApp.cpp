@@ -263,6 +263,14 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         device->RestoreLive(IntOf(request, "channel", 0));
         return QJsonObject { { "ok", true } };
     }
+    if (command == QLatin1String("livecodec")) {
+        const QString codec = TextOf(request, "codec").toLower();
+        if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
+            return Fail(QStringLiteral("livecodec needs codec h264 or h265"));
+        }
+        device->SetLiveCodec(IntOf(request, "channel", 0), codec == QLatin1String("h265"));
+        return QJsonObject { { "ok", true } };
+    }
     if (command == QLatin1String("reboot")) {
         device->Reboot(IntOf(request, "ms", device->Config().rebootMs));
         return QJsonObject { { "ok", true } };

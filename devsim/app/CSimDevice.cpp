@@ -1110,6 +1110,13 @@ void CSimDevice::RestoreLive(int channel)
     }
 }
 
+void CSimDevice::SetLiveCodec(int channel, bool h265)
+{
+    if (m_live) {
+        m_live->SetCodec(channel, h265);
+    }
+}
+
 std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)
 {
     return m_media->Control(command, request);

@@ -84,6 +84,8 @@ public:
     // RestoreLive; how many there are.
     int SlowLive(int channel, int everyMs);
     void RestoreLive(int channel);
+    // The channel's live streams turn to H.265 or H.264 (its encoding changed).
+    void SetLiveCodec(int channel, bool h265);
     void AddFault(const Fault &fault) { m_faults->Add(fault); }
     QJsonArray Received(const QString &kind) const { return m_journal.Entries(kind); }
     void ClearReceived() { m_journal.Clear(); }

@@ -57,6 +57,7 @@ bool CSimStreamSource::Open()
     }
     CSimVideoEncoder::Settings settings;
     settings.codec = m_config.codec;
+    settings.idr = m_config.idr;
     settings.width = m_config.width;
     settings.height = m_config.height;
     settings.frameRate = m_config.frameRate;
@@ -200,6 +201,17 @@ void CSimStreamSource::AppendInfoFrames(std::vector<SimFrame> &out, Clock::time_
 
 bool CSimStreamSource::EncodeNext(std::vector<SimFrame> &out)
 {
+    const int codec = m_codecRequested.exchange(-1);
+    if (codec >= 0 && codec != int(m_config.codec)) {
+        // A new encoder: its first picture is a key frame of the new codec.
+        CSimVideoEncoder::Settings settings = m_encoder.CurrentSettings();
+        settings.codec = CSimVideoEncoder::Codec(codec);
+        if (!m_encoder.Open(settings)) {
+            m_error = m_encoder.ErrorText();
+            return false;
+        }
+        m_config.codec = settings.codec;
+    }
     AVFrame *picture = m_encoder.Picture();
     if (!picture) {
         m_error = m_encoder.IsOpen() ? "out of memory for the picture" : "encoder not open";

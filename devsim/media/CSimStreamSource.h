@@ -45,6 +45,7 @@ struct SimStreamSourceConfig
     int frameRate = 25;
     int bitRateKbps = 512;
     int keyFrameInterval = 50; // frames
+    bool idr = true; // CSimVideoEncoder::Settings::idr
     bool audio = true;
     bool fisheye = false;
     int fisheyeType = 1; // 1 or 2 fisheye, 3 panoramic
@@ -83,6 +84,8 @@ public:
 
     // The next video frame goes out as a key frame.
     void RequestKeyFrame() { m_keyRequested.store(true); }
+    // The stream turns to the codec with its next video frame, a key frame.
+    void RequestCodec(CSimVideoEncoder::Codec codec) { m_codecRequested.store(int(codec)); }
 
     // Makes the next video frame now (with information frames before a key
     // frame on a fisheye channel), ignoring the pace.
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<CTestPatternPainter> m_painter;
     CAlawTone m_tone;
     std::atomic<bool> m_keyRequested { false };
+    std::atomic<int> m_codecRequested { -1 };
     bool m_started = false;
     Clock::time_point m_videoOrigin;
     Clock::time_point m_audioOrigin;

@@ -81,12 +81,16 @@ bool CSimVideoEncoder::Open(const Settings &settings)
     void *priv = m_context->priv_data;
     av_opt_set(priv, "preset", "ultrafast", 0);
     av_opt_set(priv, "tune", "zerolatency", 0);
-    // A requested key frame must be an IDR one, so a client can start on it.
-    av_opt_set_int(priv, "forced-idr", 1, 0);
+    // A requested key frame must be an IDR one, so a client can start on it;
+    // without IDR pictures the pictures are refreshed a column at a time, and
+    // every key frame but the first is a recovery point.
+    const bool idr = settings.idr || settings.codec == CodecH265;
+    av_opt_set_int(priv, "forced-idr", idr ? 1 : 0, 0);
     if (settings.codec == CodecH265)
         av_opt_set(priv, "x265-params", "pools=none:frame-threads=1:scenecut=0:repeat-headers=1:log-level=error", 0);
     else
-        av_opt_set(priv, "x264-params", "scenecut=0:sliced-threads=0", 0);
+        av_opt_set(priv, "x264-params",
+            idr ? "scenecut=0:sliced-threads=0" : "scenecut=0:sliced-threads=0:intra-refresh=1", 0);
 
     const int result = avcodec_open2(m_context, codec, nullptr);
     if (result < 0)
@@ -125,7 +129,9 @@ bool CSimVideoEncoder::Encode(bool forceKey, std::vector<Packet> &out)
         return false;
     }
     m_frame->pts = m_pts++;
-    m_frame->pict_type = forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    // A stream without IDR pictures has its recovery points at the interval only.
+    const bool idr = m_settings.idr || m_settings.codec == CodecH265;
+    m_frame->pict_type = forceKey && idr ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     int result = avcodec_send_frame(m_context, m_frame);
     if (result < 0) {
         m_error = "encoding failed: " + AvError(result);

@@ -2,7 +2,8 @@
 // libx265), tuned for speed: ultrafast, zero latency, one thread, no B-frames,
 // key frames only at the interval or on request. Output is Annex B with the
 // parameter sets repeated before every key frame, so a client that joins at
-// any key frame can decode.
+// any key frame can decode. Key frames are IDR pictures, or with `idr` off
+// (H.264) recovery points after the first.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
         int frameRate = 25;
         int bitRateKbps = 512;
         int keyFrameInterval = 50; // frames
+        // False (H.264): no IDR picture after the first; the pictures are
+        // refreshed a column at a time, each key frame is a recovery point
+        // (parameter sets, a recovery point SEI and a P picture), and key
+        // frames come at the interval only, never on request.
+        bool idr = true;
     };
 
     struct Packet

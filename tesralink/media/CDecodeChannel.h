@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class CAviWriter;
 
@@ -137,8 +138,11 @@ public:
     // alarm. A ".avi" path is written frame by frame into an AVI file, any other
     // byte for byte; the bare streams of families 2 and 3 from the access unit
     // of a key picture on, with its parameter sets first, so that every file
-    // decodes from its first picture. A start on a kind that records ends that record and
-    // returns false; the next start opens a new file. An H.265 stream moves
+    // decodes from its first picture. The file is made with the record's
+    // first picture (a start only checks that one can be made there), so a
+    // record that never gets one leaves none. A start on a kind that records
+    // ends that record and returns false; the next start opens a new file.
+    // An H.265 stream moves
     // the record to the same name ending in ".h265"; the stop reports that
     // through `isH265`.
     virtual bool StartRecord(int reserved, const char *path) = 0;
@@ -159,6 +163,20 @@ public:
     // it whole; or the file has lost its name (it or its folder was removed),
     // so what it still takes is lost with it.
     virtual bool RecordWriteFailed(int slot) = 0;
+    // Whether the slot's running record writes into a file that has lost its
+    // name (deleted or moved away, its folder or another program's doing).
+    virtual bool RecordFileGone(int slot) = 0;
+    // The slot's running record goes on into a new file at the stream's next
+    // key picture: the old file takes the stream up to it, the new one begins
+    // with it, so nothing falls between the two. A record whose file has not
+    // been made yet (no picture came) just takes the new name. False when the
+    // slot does not record (or its player cannot be switched).
+    virtual bool RollRecord(int slot, const char *path) = 0;
+    // The file the slot's running record writes now; empty while none has
+    // been made (a record's file is made with its first picture, so one that
+    // never gets a picture leaves none) or none runs. It changes at a roll,
+    // and where the stream turns to the other codec.
+    virtual std::string RecordFileOf(int slot) = 0;
 
     // Volume 0 to 0xFFFF.
     virtual bool SetVolume(int reserved, int volume) = 0;

@@ -9,6 +9,7 @@
 #include "util/AviRepair.h"
 #include "util/CCallbackScope.h"
 #include "util/CLibSettings.h"
+#include "util/CWriteLogThread.h"
 #include "util/TextHelpers.h"
 
 #include "DhPlay.h"
@@ -32,6 +33,7 @@
 #include <ctime>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +166,66 @@ bool IsAviPath(const char *path)
 bool IsH264Path(const char *path)
 {
     return path && std::strstr(path, ".h264") != nullptr;
+}
+
+// Whether a record file can be made at `path` (a file already there is
+// appended to): one made for the test goes again.
+bool CanMakeFile(const char *path)
+{
+    struct stat info = {};
+    const bool existed = ::stat(path, &info) == 0;
+    if (existed && !S_ISREG(info.st_mode))
+        return false;
+    std::FILE *file = std::fopen(path, "ab+");
+    if (!file)
+        return false;
+    std::fclose(file);
+    if (!existed)
+        ::unlink(path);
+    return true;
+}
+
+// Where the key frame of the maker's stream begins in a piece: its private
+// head (00 00 01 FC, an H.264 or H.265 encode type and a length a frame can
+// have); -1 when the piece holds none.
+int FindPrivateKey(const unsigned char *data, int length)
+{
+    for (int at = 0; at + 4 <= length; ++at) {
+        const void *one = std::memchr(data + at, 0xFC, size_t(length - at));
+        if (!one)
+            return -1;
+        const int p = int(static_cast<const unsigned char *>(one) - data);
+        at = p;
+        if (p < 3 || data[p - 1] != 1 || data[p - 2] != 0 || data[p - 3] != 0)
+            continue;
+        const int head = p - 3;
+        if (head + 16 <= length) {
+            const int encode = data[head + 4] & 0x0F;
+            const uint32_t size = uint32_t(data[head + 12]) | uint32_t(data[head + 13]) << 8
+                | uint32_t(data[head + 14]) << 16 | uint32_t(data[head + 15]) << 24;
+            if ((encode != TROBBLE_ENCODE_H264 && encode != TROBBLE_ENCODE_H265) || size > (8u << 20))
+                continue;
+        }
+        return head;
+    }
+    return -1;
+}
+
+// The path with its ".h264" or ".h265" ending turned to `extension`, a
+// number added before it where that file exists; empty for another ending.
+std::string OtherCodecPath(const char *path, const char *extension)
+{
+    const std::string text(path);
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos
+        || (text.compare(dot, std::string::npos, ".h264") != 0 && text.compare(dot, std::string::npos, ".h265") != 0))
+        return std::string();
+    const std::string stem = text.substr(0, dot);
+    std::string next = stem + '.' + extension;
+    struct stat info = {};
+    for (int count = 1; ::stat(next.c_str(), &info) == 0 && count < 100; ++count)
+        next = stem + '-' + std::to_string(count) + '.' + extension;
+    return next.size() < size_t(CDecodeChannel::kPathSize) ? next : std::string();
 }
 
 void CopyPath(char *to, const char *from)
@@ -580,19 +642,48 @@ bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, i
     m_lastInputLength = length;
     m_byteCount += length;
     const int port = m_port;
+    const Route route = RouteOf(m_playerType);
     bool ok = false;
-    switch (RouteOf(m_playerType)) {
-    case Route::Maker:
-        ok = (extended == 0 ? PLIMSOR_InputData(port, data, length) : PLIMSOR_InputDataEx(port, data, a, b)) != 0;
+    switch (route) {
+    case Route::Maker: {
+        // A roll of the player's own recording waits for a key frame: the
+        // frames before it are the old file's, the key frame begins the new
+        // one (the player takes each frame as soon as it is whole).
+        const int key = extended == 0 && data && length > 0 && DataRollPending() ? FindPrivateKey(data, length) : -1;
+        if (extended != 0) {
+            ok = PLIMSOR_InputDataEx(port, data, a, b) != 0;
+        } else if (key < 0) {
+            ok = PLIMSOR_InputData(port, data, length) != 0;
+        } else {
+            ok = key == 0 || PLIMSOR_InputData(port, data, key) != 0;
+            SwitchDataRecord();
+            ok = PLIMSOR_InputData(port, data + key, length - key) != 0 && ok;
+        }
         for (int at = 0; data && at < length; at += kRecordPiece)
             FeedRecordSplitter(data + at, std::min(kRecordPiece, length - at));
         return ok;
+    }
     case Route::PlayCtrl:
-        ok = PlayM4_InputData(port, data, unsigned(std::max(length, 0))) != 0;
-        break;
-    case Route::DhPlay:
-        ok = DHPLAY_InputData(port, data, length) != 0;
-        break;
+    case Route::DhPlay: {
+        const RecordStart found = data && length > 0 ? ReadRecordStart(data, length) : RecordStart();
+        if (route == Route::PlayCtrl) {
+            ok = PlayM4_InputData(port, data, unsigned(std::max(length, 0))) != 0;
+        } else if (found.start.offset >= 0 && !found.start.makeshift && DataRollPending()) {
+            // Vendor 3's player takes an access unit once the next one begins:
+            // its recording switches files once the key unit has reached it,
+            // before the unit after it, so that the unit before goes into the
+            // old file and the key unit begins the new one.
+            const int cut = std::max(found.unitEnd, found.start.offset);
+            ok = DHPLAY_InputData(port, data, cut) != 0;
+            SwitchDataRecord();
+            ok = (cut == length || DHPLAY_InputData(port, data + cut, length - cut) != 0) && ok;
+        } else {
+            ok = DHPLAY_InputData(port, data, length) != 0;
+        }
+        if (data && length > 0)
+            WriteStreamRecords(data, length, found);
+        return ok;
+    }
     case Route::PassThrough:
         ok = true;
         break;
@@ -600,44 +691,77 @@ bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, i
         break;
     }
     if (data && length > 0) {
-        const Route route = RouteOf(m_playerType);
-        if (route == Route::PlayCtrl || route == Route::DhPlay) {
-            WriteStreamRecords(data, length);
-        } else {
-            for (int kind = 0; kind < kRecordKinds; ++kind)
-                WriteRecordData(data, length, kind);
-        }
+        for (int kind = 0; kind < kRecordKinds; ++kind)
+            WriteRecordData(data, length, kind);
     }
     return ok;
 }
 
-void CDecodeSoftChannel::WriteStreamRecords(const unsigned char *data, int length)
+CDecodeSoftChannel::RecordStart CDecodeSoftChannel::ReadRecordStart(const unsigned char *data, int length)
 {
-    // A file that waits for its first key picture has the whole block
-    // searched; otherwise only its head is read, for the parameter sets.
-    bool waiting = false;
+    // A file that waits for its first key picture, or for one to roll over
+    // at, has the whole block searched; otherwise only its head is read, for
+    // the parameter sets and the stream's starts.
+    bool whole = false;
+    bool dataRoll = false;
     {
         QMutexLocker lock(&m_recordMutex);
         for (int kind = 0; kind < kRecordKinds; ++kind) {
-            if (RecordFile(kind) && !RecordAvi(kind) && !m_recordFailed[kind] && !m_recordBegun[kind])
-                waiting = true;
+            if (!m_rollPath[kind].empty())
+                whole = true;
+            if (KindOnLocked(kind) && !m_recordAviName[kind] && !m_recordFailed[kind] && !m_recordBegun[kind])
+                whole = true;
         }
+        dataRoll = !m_rollPath[kDataRecord].empty();
     }
-    CRecordStartFinder::Start start;
-    {
-        std::lock_guard<std::mutex> lock(m_recordStartMutex);
-        start = m_recordStart.Read(data, length, waiting);
+    RecordStart found;
+    std::lock_guard<std::mutex> lock(m_recordStartMutex);
+    found.start = m_recordStart.Read(data, length, whole, NowMs());
+    found.codecChanged = m_recordStart.CodecChanged();
+    found.codec = m_recordStart.StreamCodec();
+    // Where the unit ends matters to a roll of the player's own recording only.
+    if (found.start.offset >= 0 && dataRoll)
+        found.unitEnd = m_recordStart.UnitEnd(data, length, found.start.offset);
+    return found;
+}
+
+void CDecodeSoftChannel::WriteStreamRecords(const unsigned char *data, int length, const RecordStart &found)
+{
+    const CRecordStartFinder::Start &start = found.start;
+    if (found.codecChanged) {
+        // A camera whose encoding changed: each file goes on in one named
+        // after the new codec, from its first key picture on; one whose file
+        // is not made yet just takes that name.
+        const char *extension = found.codec == CRecordStartFinder::Codec::H265 ? "h265" : "h264";
+        QMutexLocker lock(&m_recordMutex);
+        for (int kind = 0; kind < kRecordKinds; ++kind) {
+            if (!KindOnLocked(kind) || m_recordAviName[kind] || m_recordFailed[kind])
+                continue;
+            const std::string next = OtherCodecPath(RecordPath(kind), extension);
+            if (next.empty())
+                continue;
+            if (m_recordBegun[kind])
+                m_rollPath[kind] = next;
+            else
+                CopyPath(RecordPath(kind), next.c_str());
+        }
     }
     // The key unit with the parameter sets it lacks, made once for every
     // file that begins with this block.
     std::vector<unsigned char> first;
     for (int kind = 0; kind < kRecordKinds; ++kind) {
         QMutexLocker lock(&m_recordMutex);
-        if (!RecordFile(kind) || RecordAvi(kind) || m_recordFailed[kind])
+        if (!KindOnLocked(kind) || m_recordAviName[kind] || m_recordFailed[kind])
             continue;
         if (m_recordBegun[kind]) {
-            WriteRecordLocked(data, length, kind);
-            continue;
+            if (m_rollPath[kind].empty() || start.offset < 0) {
+                WriteRecordLocked(data, length, kind);
+                continue;
+            }
+            // A roll: the old file ends right before the start, the new one
+            // begins with it.
+            WriteRecordLocked(data, start.offset, kind);
+            RollKindLocked(kind);
         }
         // A file that began before this block was read waits for the next.
         if (start.offset < 0)
@@ -645,13 +769,22 @@ void CDecodeSoftChannel::WriteStreamRecords(const unsigned char *data, int lengt
         m_recordBegun[kind] = true;
         if (start.parameterSets.empty()) {
             WriteRecordLocked(data + start.offset, length - start.offset, kind);
+        } else {
+            if (first.empty()) {
+                first = start.parameterSets;
+                first.insert(first.end(), data + start.offset, data + length);
+            }
+            WriteRecordLocked(first.data(), int(first.size()), kind);
+        }
+        if (!start.makeshift)
             continue;
-        }
-        if (first.empty()) {
-            first = start.parameterSets;
-            first.insert(first.end(), data + start.offset, data + length);
-        }
-        WriteRecordLocked(first.data(), int(first.size()), kind);
+        const QString file = pathFromBytes(QByteArray(RecordPath(kind)));
+        lock.unlock();
+        const QString text = QStringLiteral("Recording begins without a key picture with its parameter sets, "
+                                            "which the stream has not brought for a while: %1")
+                                 .arg(file);
+        qCWarning(lcMedia).noquote() << text;
+        CWriteLogThread::Instance()->WriteLog(text);
     }
 }
 
@@ -676,9 +809,10 @@ bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int lengt
                 m_keyFrameSeen = false;
                 continue;
             }
+            const bool key = frame->nType == TROBBLE_FRAME_VIDEO && frame->nSubType == TROBBLE_VIDEO_KEY;
             if (frame->nType == TROBBLE_FRAME_VIDEO) {
                 m_encodeType = frame->nEncodeType;
-                if (frame->nSubType == TROBBLE_VIDEO_KEY)
+                if (key)
                     m_keyFrameSeen = true;
             }
             if (!m_keyFrameSeen) {
@@ -692,41 +826,60 @@ bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int lengt
             if (m_encodeType != TROBBLE_ENCODE_H264 || m_recordFormat != 0)
                 continue;
             for (int kind = 0; kind < kRecordKinds; ++kind) {
-                if (CAviWriter *avi = RecordAvi(kind)) {
-                    if (CAviWriter::WriteFrame(avi, frame->pData, frame->nLength, frame) == 0)
-                        m_recordWritten[kind] = true;
-                }
+                if (!KindOnLocked(kind) || !m_recordAviName[kind] || m_recordFailed[kind])
+                    continue;
+                // A roll ends the old file right before a key frame, which
+                // begins the new one; a file is made with its first key frame.
+                if (key && !m_rollPath[kind].empty())
+                    RollKindLocked(kind);
+                if (!RecordAvi(kind) && (!key || !MakeKindFileLocked(kind)))
+                    continue;
+                if (CAviWriter::WriteFrame(RecordAvi(kind), frame->pData, frame->nLength, frame) == 0)
+                    m_recordWritten[kind] = true;
             }
             handled = true;
         }
     }
     // Records into plain stream files take the bytes as they come; AVI
     // records only ever get whole frames through their writer.
+    if (m_encodeType != TROBBLE_ENCODE_H265 && m_encodeType != TROBBLE_ENCODE_H264)
+        return handled;
     if (m_encodeType == TROBBLE_ENCODE_H265) {
         for (int kind = 0; kind < kRecordKinds; ++kind) {
             char path[kPathSize] = {};
             {
                 QMutexLocker lock(&m_recordMutex);
-                if (!RecordFile(kind))
+                if (!KindOnLocked(kind))
                     continue;
                 CopyPath(path, RecordPath(kind));
             }
             SwitchRecordToH265(path, kind);
-            WriteRecordData(data, length, kind);
         }
-        return true;
     }
-    if (m_encodeType == TROBBLE_ENCODE_H264) {
-        WriteRawRecords(data, length);
-        return true;
-    }
-    return handled;
+    WriteRawRecords(data, length);
+    return true;
 }
 
 void CDecodeSoftChannel::WriteRawRecords(const unsigned char *data, int length)
 {
-    for (int kind = 0; kind < kRecordKinds; ++kind)
-        WriteRecordData(data, length, kind);
+    int keyAt = -2; // not looked for yet
+    for (int kind = 0; kind < kRecordKinds; ++kind) {
+        QMutexLocker lock(&m_recordMutex);
+        if (!m_rollPath[kind].empty() && keyAt == -2)
+            keyAt = FindPrivateKey(data, length);
+        WritePieceLocked(data, length, kind, keyAt);
+    }
+}
+
+void CDecodeSoftChannel::WritePieceLocked(const unsigned char *data, int length, int kind, int keyAt)
+{
+    if (m_rollPath[kind].empty() || keyAt < 0 || !KindOnLocked(kind) || m_recordAviName[kind]) {
+        WriteRecordLocked(data, length, kind);
+        return;
+    }
+    WriteRecordLocked(data, keyAt, kind);
+    RollKindLocked(kind);
+    WriteRecordLocked(data + keyAt, length - keyAt, kind);
 }
 
 void CDecodeSoftChannel::WriteRecordData(const unsigned char *data, int length, int kind)
@@ -741,9 +894,9 @@ void CDecodeSoftChannel::WriteRecordLocked(const unsigned char *data, int length
 {
     if (!data || length <= 0 || kind < 0 || kind >= kRecordKinds)
         return;
-    std::FILE *file = RecordFile(kind);
-    if (!file || RecordAvi(kind) || m_recordFailed[kind])
+    if (!KindOnLocked(kind) || m_recordAviName[kind] || m_recordFailed[kind] || !MakeKindFileLocked(kind))
         return;
+    std::FILE *file = RecordFile(kind);
     // The first write the system refuses (a full disk) ends the record.
     const auto put = [&](const unsigned char *bytes, int count) {
         if (std::fwrite(bytes, 1, size_t(count), file) == size_t(count))
@@ -792,6 +945,34 @@ CAviWriter *&CDecodeSoftChannel::RecordAvi(int kind)
     return kind == 0 ? m_recordAvi : m_extraRecords[kind - 1].avi;
 }
 
+bool CDecodeSoftChannel::MakeKindFileLocked(int kind)
+{
+    std::FILE *&file = RecordFile(kind);
+    if (file)
+        return true;
+    if (m_recordFailed[kind] || !KindOnLocked(kind))
+        return false;
+    const char *path = RecordPath(kind);
+    file = std::fopen(path, "ab+");
+    if (file && m_recordAviName[kind]) {
+        // Without its writer an AVI record would take raw stream bytes.
+        RecordAvi(kind) = CAviWriter::Open(path);
+        if (!RecordAvi(kind)) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    if (!file) {
+        const int error = errno;
+        m_recordFailed[kind] = true;
+        qCWarning(lcMedia).noquote() << "Recording ended, its file could not be made:" << std::strerror(error) << path;
+        return false;
+    }
+    if (kind == 0)
+        qCDebug(lcMedia).noquote() << "fopen  " << path << "  " << RecordTime();
+    return true;
+}
+
 bool CDecodeSoftChannel::CloseKindLocked(int kind)
 {
     std::FILE *&file = RecordFile(kind);
@@ -815,6 +996,19 @@ bool CDecodeSoftChannel::CloseKindLocked(int kind)
     return wasOpen;
 }
 
+void CDecodeSoftChannel::RollKindLocked(int kind)
+{
+    std::string next;
+    next.swap(m_rollPath[kind]);
+    if (next.empty())
+        return;
+    CloseKindLocked(kind);
+    CopyPath(RecordPath(kind), next.c_str());
+    m_recordAviName[kind] = IsAviPath(next.c_str());
+    m_recordWritten[kind] = false;
+    m_recordBegun[kind] = false;
+}
+
 bool CDecodeSoftChannel::SwitchRecordToH265(const char *path, int kind)
 {
     const size_t length = std::strlen(path);
@@ -828,14 +1022,23 @@ bool CDecodeSoftChannel::SwitchRecordToH265(const char *path, int kind)
     // The first file goes only when nothing of the stream reached it: a
     // stream that changes its encoding keeps what was recorded before.
     bool written = false;
+    std::string roll;
     {
         QMutexLocker lock(&m_recordMutex);
         written = m_recordWritten[kind];
+        roll = m_rollPath[kind];
     }
     CloseRecordKind(path, kind, !written);
     std::string next(path, length - size_t(cut));
     next += "h265";
-    return OpenRecordKind(next.c_str(), kind);
+    const bool opened = OpenRecordKind(next.c_str(), kind);
+    // A roll that was waiting goes on into the H.265 file's own name.
+    if (opened && !roll.empty()) {
+        const size_t dot = roll.rfind('.');
+        QMutexLocker lock(&m_recordMutex);
+        m_rollPath[kind] = (dot == std::string::npos ? roll : roll.substr(0, dot)) + ".h265";
+    }
+    return opened;
 }
 
 bool CDecodeSoftChannel::CloseRecordKind(const char *path, int kind, bool remove)
@@ -845,6 +1048,7 @@ bool CDecodeSoftChannel::CloseRecordKind(const char *path, int kind, bool remove
     QMutexLocker lock(&m_recordMutex);
     CloseKindLocked(kind);
     RecordPath(kind)[0] = 0;
+    m_rollPath[kind].clear();
     m_recordWritten[kind] = false;
     m_recordBegun[kind] = false;
     if (remove && path)
@@ -859,17 +1063,22 @@ bool CDecodeSoftChannel::OpenRecordKind(const char *path, int kind)
     QMutexLocker lock(&m_recordMutex);
     if (!MakeRecordFolder(path))
         return false;
-    if (RecordFile(kind) || RecordAvi(kind)) {
+    if (KindOnLocked(kind) || RecordFile(kind) || RecordAvi(kind)) {
         CloseKindLocked(kind);
         RecordPath(kind)[0] = 0;
         return false;
     }
-    RecordFile(kind) = std::fopen(path, "ab+");
-    if (RecordFile(kind))
-        CopyPath(RecordPath(kind), path);
+    CopyPath(RecordPath(kind), path);
+    m_recordAviName[kind] = false;
     m_recordWritten[kind] = false;
     m_recordBegun[kind] = false;
-    return RecordFile(kind) != nullptr;
+    // Opened at once: the data that moved it here follows.
+    if (!MakeKindFileLocked(kind)) {
+        RecordPath(kind)[0] = 0;
+        m_recordFailed[kind] = false;
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- controls
@@ -1090,15 +1299,14 @@ bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int
     case 1:
     case 8:
     case 9:
-    case 10: {
-        if (PLIMSOR_StartDataRecord(m_port, path, value) == 0)
-            return false;
-        KeepDataRecordPath(path);
-        return true;
-    }
+    case 10:
     case 3: {
         // The player takes the local 8-bit code page, which is UTF-8 here.
-        if (DHPLAY_StartDataRecord(m_port, path, value) == 0)
+        std::lock_guard<std::mutex> guard(m_dataRecordMutex);
+        const bool started
+            = (family == 3 ? DHPLAY_StartDataRecord(m_port, path, value) : PLIMSOR_StartDataRecord(m_port, path, value))
+            != 0;
+        if (!started)
             return false;
         KeepDataRecordPath(path);
         return true;
@@ -1131,6 +1339,7 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     case 10:
     case 3: {
         const bool maker = m_playerType.load() != 3;
+        std::lock_guard<std::mutex> guard(m_dataRecordMutex);
         const bool failed = (maker ? PLIMSOR_GetDataRecordState(m_port) : DHPLAY_GetDataRecordState(m_port)) < 0;
         const bool stopped = (maker ? PLIMSOR_StopDataRecord(m_port) : DHPLAY_StopDataRecord(m_port)) != 0;
         std::string path;
@@ -1138,6 +1347,8 @@ bool CDecodeSoftChannel::StopDataRecord(int)
             QMutexLocker lock(&m_recordMutex);
             path.swap(m_dataRecordPath);
             m_dataRecordKnown = false;
+            m_rollPath[kDataRecord].clear();
+            m_dataRollFailed = false;
         }
         // The player leaves a file whose writes failed as far as they got:
         // it is cut after its last whole frame and given its index here.
@@ -1158,6 +1369,50 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     default:
         return false;
     }
+}
+
+bool CDecodeSoftChannel::DataRollPending()
+{
+    const Route route = RouteOf(m_playerType);
+    if (route != Route::Maker && route != Route::DhPlay)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    return !m_rollPath[kDataRecord].empty();
+}
+
+void CDecodeSoftChannel::SwitchDataRecord()
+{
+    const bool maker = RouteOf(m_playerType) == Route::Maker;
+    std::lock_guard<std::mutex> guard(m_dataRecordMutex);
+    std::string next;
+    std::string old;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        next.swap(m_rollPath[kDataRecord]);
+        old = m_dataRecordPath;
+    }
+    // A stop meanwhile took the roll with it.
+    if (next.empty() || old.empty())
+        return;
+    const bool failed = (maker ? PLIMSOR_GetDataRecordState(m_port) : DHPLAY_GetDataRecordState(m_port)) < 0;
+    if (maker)
+        PLIMSOR_StopDataRecord(m_port);
+    else
+        DHPLAY_StopDataRecord(m_port);
+    if (failed && IsAviPath(old.c_str()))
+        AviRepair::Close(pathFromBytes(QByteArray::fromStdString(old)));
+    const bool started
+        = (maker ? PLIMSOR_StartDataRecord(m_port, next.c_str(), 0) : DHPLAY_StartDataRecord(m_port, next.c_str(), 0))
+        != 0;
+    if (started) {
+        KeepDataRecordPath(next.c_str());
+        return;
+    }
+    qCWarning(lcMedia).noquote() << "Recording ended, the player did not start its next file:" << next.c_str();
+    QMutexLocker lock(&m_recordMutex);
+    m_dataRecordPath.clear();
+    m_dataRecordKnown = false;
+    m_dataRollFailed = true;
 }
 
 void CDecodeSoftChannel::KeepDataRecordPath(const char *path)
@@ -1213,34 +1468,31 @@ bool CDecodeSoftChannel::StartRecordKind(int kind, const char *path)
     if (kind == 0 && !MakeRecordFolder(path))
         return false;
     m_recordFormat = CLibSettings::RecordFormat();
-    std::FILE *&file = RecordFile(kind);
-    if (file || RecordAvi(kind)) {
+    if (KindOnLocked(kind) || RecordFile(kind) || RecordAvi(kind)) {
         // A start on a running record ends it; the next start opens anew.
         CloseKindLocked(kind);
         RecordPath(kind)[0] = 0;
+        m_rollPath[kind].clear();
         return false;
     }
     if (kind == 0)
         m_recordIsAvi = false;
-    file = std::fopen(path, "ab+");
+    // The file is made with the record's first picture, so that a record
+    // that never gets one leaves none; whether one can be made there is
+    // known now.
+    if (!CanMakeFile(path))
+        return false;
     m_recordWritten[kind] = false;
     m_recordBegun[kind] = false;
+    m_recordFailed[kind] = false;
+    m_rollPath[kind].clear();
+    m_recordAviName[kind] = IsAviPath(path);
     if (kind == 0) {
-        qCDebug(lcMedia).noquote() << "fopen  " << path << "  " << RecordTime();
-        m_recordIsAvi = IsAviPath(path);
+        m_recordIsAvi = m_recordAviName[0];
         m_pendingFill = 0;
     }
-    if (file && IsAviPath(path)) {
-        // Without its writer an AVI record would take raw stream bytes.
-        RecordAvi(kind) = CAviWriter::Open(path);
-        if (!RecordAvi(kind)) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
-    if (file)
-        CopyPath(RecordPath(kind), path);
-    return file != nullptr;
+    CopyPath(RecordPath(kind), path);
+    return true;
 }
 
 bool CDecodeSoftChannel::StopRecordKind(int kind, int *isH265)
@@ -1251,7 +1503,11 @@ bool CDecodeSoftChannel::StopRecordKind(int kind, int *isH265)
             *isH265 = m_encodeType == TROBBLE_ENCODE_H265 ? 1 : 0;
     }
     QMutexLocker lock(&m_recordMutex);
-    return CloseKindLocked(kind);
+    const bool recording = KindOnLocked(kind);
+    const bool closed = CloseKindLocked(kind);
+    RecordPath(kind)[0] = 0;
+    m_rollPath[kind].clear();
+    return recording || closed;
 }
 
 bool CDecodeSoftChannel::RecordWriteFailed(int slot)
@@ -1262,12 +1518,15 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
         case 1:
         case 8:
         case 9:
-        case 10: {
-            const int state = PLIMSOR_GetDataRecordState(m_port);
-            return state < 0 || (state > 0 && DataRecordGone());
-        }
+        case 10:
         case 3: {
-            const int state = DHPLAY_GetDataRecordState(m_port);
+            {
+                QMutexLocker lock(&m_recordMutex);
+                if (m_dataRollFailed)
+                    return true;
+            }
+            const int state
+                = m_playerType.load() == 3 ? DHPLAY_GetDataRecordState(m_port) : PLIMSOR_GetDataRecordState(m_port);
             return state < 0 || (state > 0 && DataRecordGone());
         }
         case 2:
@@ -1281,13 +1540,79 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
         return false;
     QMutexLocker lock(&m_recordMutex);
     std::FILE *file = RecordFile(slot);
-    return (file && (m_recordFailed[slot] || FileUnlinked(file))) || CAviWriter::Failed(RecordAvi(slot));
+    return (KindOnLocked(slot) && m_recordFailed[slot]) || (file && FileUnlinked(file))
+        || CAviWriter::Failed(RecordAvi(slot));
+}
+
+bool CDecodeSoftChannel::RecordFileGone(int slot)
+{
+    const Route route = RouteOf(m_playerType);
+    if (slot == kDataRecord && (route == Route::Maker || route == Route::DhPlay)) {
+        const int state
+            = route == Route::DhPlay ? DHPLAY_GetDataRecordState(m_port) : PLIMSOR_GetDataRecordState(m_port);
+        return state > 0 && DataRecordGone();
+    }
+    if (slot < 0 || slot >= kRecordKinds || (slot == kDataRecord && route != Route::PlayCtrl))
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    return FileUnlinked(RecordFile(slot));
+}
+
+bool CDecodeSoftChannel::RollRecord(int slot, const char *path)
+{
+    if (!path || !path[0] || std::strlen(path) >= size_t(kPathSize) || slot < 0 || slot >= kRecordKinds)
+        return false;
+    const Route route = RouteOf(m_playerType);
+    if (slot == kDataRecord && (route == Route::Maker || route == Route::DhPlay)) {
+        std::lock_guard<std::mutex> guard(m_dataRecordMutex);
+        QMutexLocker lock(&m_recordMutex);
+        if (m_dataRecordPath.empty() || m_dataRollFailed || !MakeRecordFolder(path))
+            return false;
+        m_rollPath[kDataRecord] = path;
+        return true;
+    }
+    if (slot == kDataRecord && route != Route::PlayCtrl)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    if (!KindOnLocked(slot) || m_recordFailed[slot] || !MakeRecordFolder(path))
+        return false;
+    if (!RecordFile(slot) && !RecordAvi(slot)) {
+        // Nothing recorded yet: the record waits under the new name.
+        CopyPath(RecordPath(slot), path);
+        m_recordAviName[slot] = IsAviPath(path);
+        if (slot == 0)
+            m_recordIsAvi = m_recordAviName[0];
+        m_rollPath[slot].clear();
+        return true;
+    }
+    m_rollPath[slot] = path;
+    return true;
+}
+
+std::string CDecodeSoftChannel::RecordFileOf(int slot)
+{
+    const Route route = RouteOf(m_playerType);
+    if (slot == kDataRecord && (route == Route::Maker || route == Route::DhPlay)) {
+        std::string path;
+        {
+            QMutexLocker lock(&m_recordMutex);
+            path = m_dataRecordPath;
+        }
+        // The player makes its file at once; it holds a picture once
+        // something reached the disk.
+        struct stat info = {};
+        return !path.empty() && ::stat(path.c_str(), &info) == 0 && info.st_size > 0 ? path : std::string();
+    }
+    if (slot < 0 || slot >= kRecordKinds || (slot == kDataRecord && route != Route::PlayCtrl))
+        return std::string();
+    QMutexLocker lock(&m_recordMutex);
+    return RecordFile(slot) ? std::string(RecordPath(slot)) : std::string();
 }
 
 bool CDecodeSoftChannel::IsRecordingKind(int kind)
 {
     QMutexLocker lock(&m_recordMutex);
-    return RecordFile(kind) != nullptr;
+    return KindOnLocked(kind);
 }
 
 bool CDecodeSoftChannel::StartRecord(int, const char *path)

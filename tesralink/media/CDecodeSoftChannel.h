@@ -84,6 +84,9 @@ public:
     bool StopAlarmRecord(int reserved, int *isH265) override;
     bool IsAlarmRecording() override;
     bool RecordWriteFailed(int slot) override;
+    bool RecordFileGone(int slot) override;
+    bool RollRecord(int slot, const char *path) override;
+    std::string RecordFileOf(int slot) override;
 
     bool SetVolume(int reserved, int volume) override;
     int GetVolume(int reserved) override;
@@ -141,13 +144,27 @@ private:
     bool FeedRecordSplitter(const unsigned char *data, int length);
     // The block goes byte for byte to the kind's file; never to an AVI record.
     void WriteRecordData(const unsigned char *data, int length, int kind);
-    // The same under the record mutex.
+    // The same under the record mutex; the kind's file is made with its first bytes.
     void WriteRecordLocked(const unsigned char *data, int length, int kind);
+    // A piece of the maker's stream into a kind's plain file, where a roll
+    // of it waits for the key frame at `keyAt` (-1: none in the piece).
+    void WritePieceLocked(const unsigned char *data, int length, int kind, int keyAt);
+    // Where the bare stream's files may begin in a block (the finder's
+    // reading of it), whether the stream turned to another codec there, and
+    // where the unit that begins there ends.
+    struct RecordStart
+    {
+        CRecordStartFinder::Start start;
+        bool codecChanged = false;
+        CRecordStartFinder::Codec codec = CRecordStartFinder::Codec::Unknown;
+        int unitEnd = -1;
+    };
+    RecordStart ReadRecordStart(const unsigned char *data, int length);
     // The bare H.264 / H.265 stream of the second and third vendors' players
     // into every open kind that does not record into an AVI file: each file
     // begins at a key picture's access unit with its parameter sets, and
     // takes the stream byte for byte from there.
-    void WriteStreamRecords(const unsigned char *data, int length);
+    void WriteStreamRecords(const unsigned char *data, int length, const RecordStart &found);
     // A new stream begins: the parameter sets of the last one are forgotten.
     void ResetRecordStart();
     // Every open kind that does not record into an AVI file.
@@ -161,6 +178,14 @@ private:
     // Under the record mutex: closes the kind's file (the manual record's
     // pending block goes into it first) and its AVI writer; whether either was open.
     bool CloseKindLocked(int kind);
+    // Under the record mutex: makes the kind's file (and AVI writer) for its
+    // first data; false when it cannot be made, which fails the record.
+    bool MakeKindFileLocked(int kind);
+    // Under the record mutex: the kind's file closes and its pending roll's
+    // file is the one it records into from now on.
+    void RollKindLocked(int kind);
+    // Whether the kind records (a path is set; its file may not be made yet).
+    bool KindOnLocked(int kind) { return RecordPath(kind)[0] != 0; }
     std::FILE *&RecordFile(int kind);
     char *RecordPath(int kind);
     CAviWriter *&RecordAvi(int kind);
@@ -169,6 +194,10 @@ private:
     // Whether the name of the player's own recording no longer leads to the
     // file it writes (the file or its folder removed).
     bool DataRecordGone();
+    // Whether the player's own recording (maker's and vendor 3's) has a roll pending.
+    bool DataRollPending();
+    // The player's own recording goes on into the file of its pending roll.
+    void SwitchDataRecord();
     // Stops the port and removes the callbacks that point at this channel.
     void UnhookPlayers();
 
@@ -192,8 +221,19 @@ private:
     bool m_recordWritten[4] = { false, false, false, false };
     // Each kind's current file of a bare stream has begun at a key picture.
     bool m_recordBegun[4] = { false, false, false, false };
-    // A write to the kind's plain stream file failed: it takes nothing more.
+    // A write to the kind's plain stream file failed (or the file could not
+    // be made): it takes nothing more.
     bool m_recordFailed[4] = { false, false, false, false };
+    // The kind's name asks for an AVI file.
+    bool m_recordAviName[4] = { false, false, false, false };
+    // Each kind's pending roll: the file it goes on into at the next key
+    // picture (for kind 3 of the maker's and vendor 3's players, the
+    // player's own recording). Guarded by the record mutex.
+    std::string m_rollPath[4];
+    // A roll of the player's own recording could not start its new file.
+    bool m_dataRollFailed = false;
+    // Serialises the player's own recording's start, stop and roll.
+    std::mutex m_dataRecordMutex;
     // The file of the player's own recording (maker families), for its close,
     // and which file it was when the player made it.
     std::string m_dataRecordPath;

@@ -7,6 +7,7 @@
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
+#include "platform/PathBytes.h"
 #include "util/CRecordClock.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
@@ -58,6 +59,19 @@ bool RecordFolderReady(const QString &root, const QString &folder, const QString
 QString NowName()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+// The ending of a recording's file name: the window's own recording is an
+// AVI file where the player records it, the stream itself for vendor 2,
+// whose player does not; the channel records the maker's families into AVI
+// files (the pass-through family's plan too) unless the record format says
+// otherwise, and the other vendors' streams as they come.
+QString RecordEnding(CRealPlaySession::RecordKind kind, int vendor)
+{
+    if (kind == CRealPlaySession::RECORD_WINDOW)
+        return vendor == 2 ? QStringLiteral("h264") : QStringLiteral("avi");
+    const bool stream = !IsMakerFamily(vendor) && !(kind == CRealPlaySession::RECORD_MANUAL && vendor == 7);
+    return stream || ISessionHost::Current()->GetRecordFormat() != 0 ? QStringLiteral("h264") : QStringLiteral("avi");
 }
 
 void Notify(int type, int subType, intptr_t v1, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0)
@@ -596,11 +610,8 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
         qCDebug(lcMedia) << "CRealPlaySession::StartRecord  Path" << folder;
 
     QString name = fileOverride;
-    if (name.isEmpty()) {
-        const bool stream = !IsMakerFamily(device.Vendor) && !(kind == RECORD_MANUAL && device.Vendor == 7);
-        name = (stream || host->GetRecordFormat() != 0) ? QStringLiteral("%1.h264").arg(NowName())
-                                                        : QStringLiteral("%1.avi").arg(NowName());
-    }
+    if (name.isEmpty())
+        name = QStringLiteral("%1.%2").arg(NowName(), RecordEnding(kind, device.Vendor));
     const QString path = folder + QLatin1Char('/') + name;
     const QByteArray path8 = pathBytes(path);
     const bool folderReady = RecordFolderReady(base, folder, path);
@@ -624,6 +635,8 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
                                                : channel->StartAlarmRecord(0, path8.constData());
                 if (result) {
                     state.fileName = name;
+                    state.folder = folder;
+                    state.nextFileName.clear();
                     state.Started(CRecordClock::Now());
                     state.origin = origin;
                 }
@@ -631,6 +644,8 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
         }
         if (result && kind == RECORD_MANUAL && device.Vendor == 7) {
             state.fileName = name;
+            state.folder = folder;
+            state.nextFileName.clear();
             state.Started(CRecordClock::Now());
         }
     }
@@ -659,6 +674,7 @@ bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin orig
     state.running = false;
     state.stopTime = state.EndAt(CRecordClock::Now());
     state.origin = SessionRecordState::ORIGIN_NONE;
+    state.nextFileName.clear();
     bool result = false;
     if (kind == RECORD_MANUAL && device.Vendor == 7) {
         result = channel->StopDataRecord(m_streamHandle);
@@ -799,9 +815,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath, QStrin
     if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
         return fail(QStringLiteral("its device is unknown"));
     const QString folder = root + QStringLiteral("/%1").arg(m_wndNo + 1);
-    // Vendor 2's player records nothing itself: the channel keeps its stream
-    // as it comes.
-    const QString name = QStringLiteral("%1.%2").arg(NowName(), device.Vendor == 2 ? "h264" : "avi");
+    const QString name = QStringLiteral("%1.%2").arg(NowName(), RecordEnding(RECORD_WINDOW, device.Vendor));
     if (!RecordFolderReady(root, folder, folder + QLatin1Char('/') + name)) {
         qCWarning(lcMedia).noquote() << "Recording refused, a link or no folder in place of its window folder:"
                                      << folder;
@@ -817,6 +831,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath, QStrin
     state.fileName = name;
     state.rootPath = root;
     state.folder = folder;
+    state.nextFileName.clear();
     state.Started(CRecordClock::Now());
     return true;
 }
@@ -825,33 +840,100 @@ bool CRealPlaySession::stopAviRecord()
 {
     SessionRecordState &state = m_records[RECORD_WINDOW];
     state.running = false;
+    state.nextFileName.clear();
     state.stopTime = state.EndAt(CRecordClock::Now());
     const auto channel = Channel();
     return channel && channel->StopDataRecord(m_streamHandle);
 }
 
-bool CRealPlaySession::RecordWriteFailed(RecordKind kind) const
+int CRealPlaySession::SlotOf(RecordKind kind) const
 {
-    const auto channel = Channel();
-    if (!channel)
-        return false;
     switch (kind) {
     case RECORD_WINDOW:
-        return channel->RecordWriteFailed(CDecodeChannel::kDataRecord);
+        return CDecodeChannel::kDataRecord;
     case RECORD_MANUAL: {
         // The pass-through family's plan recording is the player's own.
         Tesra_DeviceInfo device {};
         ISessionHost::Current()->GetDevice(m_deviceId, &device);
-        return channel->RecordWriteFailed(
-            device.Vendor == 7 ? int(CDecodeChannel::kDataRecord) : int(CDecodeChannel::kManualRecord));
+        return device.Vendor == 7 ? int(CDecodeChannel::kDataRecord) : int(CDecodeChannel::kManualRecord);
     }
     case RECORD_MOTION:
-        return channel->RecordWriteFailed(CDecodeChannel::kMotionRecord);
+        return CDecodeChannel::kMotionRecord;
     case RECORD_ALARM:
-        return channel->RecordWriteFailed(CDecodeChannel::kAlarmRecord);
+        return CDecodeChannel::kAlarmRecord;
     default:
-        return false;
+        return -1;
     }
+}
+
+bool CRealPlaySession::RecordWriteFailed(RecordKind kind) const
+{
+    const auto channel = Channel();
+    const int slot = SlotOf(kind);
+    return channel && slot >= 0 && channel->RecordWriteFailed(slot);
+}
+
+bool CRealPlaySession::RecordFileGone(RecordKind kind) const
+{
+    const auto channel = Channel();
+    const int slot = SlotOf(kind);
+    return channel && slot >= 0 && channel->RecordFileGone(slot);
+}
+
+bool CRealPlaySession::RecordFileMade(RecordKind kind) const
+{
+    const auto channel = Channel();
+    const int slot = SlotOf(kind);
+    return channel && slot >= 0 && !channel->RecordFileOf(slot).empty();
+}
+
+bool CRealPlaySession::RollRecord(RecordKind kind)
+{
+    SessionRecordState &state = m_records[kind];
+    const auto channel = Channel();
+    const int slot = SlotOf(kind);
+    if (!state.running || !channel || slot < 0 || state.folder.isEmpty())
+        return false;
+    // Asked already: the channel goes on into it at the next key picture.
+    if (!state.nextFileName.isEmpty())
+        return true;
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
+        return false;
+    // Named as its start names it; a stream found to be H.265 keeps that name.
+    const QString name = QStringLiteral("%1.%2").arg(NowName(),
+        state.fileName.endsWith(QLatin1String(".h265")) ? QStringLiteral("h265") : RecordEnding(kind, device.Vendor));
+    const QString path = state.folder + QLatin1Char('/') + name;
+    if (!RecordFolderReady(state.rootPath, state.folder, path))
+        return false;
+    if (!channel->RollRecord(slot, pathBytes(path).constData()))
+        return false;
+    state.nextFileName = name;
+    return true;
+}
+
+bool CRealPlaySession::TakeSwitchedFile(RecordKind kind, SessionRecordState *finished)
+{
+    SessionRecordState &state = m_records[kind];
+    const auto channel = Channel();
+    const int slot = SlotOf(kind);
+    if (!state.running || !channel || slot < 0)
+        return false;
+    const QString made = pathFromBytes(QByteArray::fromStdString(channel->RecordFileOf(slot)));
+    const int slash = made.lastIndexOf(QLatin1Char('/'));
+    const QString name = made.mid(slash + 1);
+    if (made.isEmpty() || name == state.fileName)
+        return false;
+    const int64_t now = CRecordClock::Now();
+    *finished = state;
+    finished->running = false;
+    finished->stopTime = state.EndAt(now);
+    state.fileName = name;
+    if (slash > 0)
+        state.folder = made.left(slash);
+    state.nextFileName.clear();
+    state.Started(now);
+    return true;
 }
 
 void CRealPlaySession::EndRecord(RecordKind kind, int result)

@@ -143,6 +143,22 @@ public:
     // Whether the kind's running recording can no longer reach its file: a
     // write to it failed (a full disk) or the file is gone (its folder removed).
     bool RecordWriteFailed(RecordKind kind) const;
+    // Whether the kind's running recording writes into a file that lost its
+    // name (deleted or moved away by another program).
+    bool RecordFileGone(RecordKind kind) const;
+    // The kind's running recording goes on into a new file of its folder at
+    // the stream's next key picture, so that nothing falls between the two
+    // files; TakeSwitchedFile tells when it has. False when its channel
+    // cannot (the caller stops and starts it instead).
+    bool RollRecord(RecordKind kind);
+    // When the channel writes another file for the kind than its state names
+    // (a roll done, the stream turned to the other codec): the finished
+    // file's state goes to `finished`, and the kind's state names the new
+    // file, started now.
+    bool TakeSwitchedFile(RecordKind kind, SessionRecordState *finished);
+    // Whether the kind's running recording has made its file (a picture
+    // came): until then there is nothing to index.
+    bool RecordFileMade(RecordKind kind) const;
     // Ends a recording the host did not stop (its file failed, its stream was
     // lost) like its own stop (the file keeps the frames that reached it
     // whole), and tells the host with TESRA_WINDOW_RECORD_STOPPED and `result`.
@@ -244,6 +260,8 @@ private:
     // A failed stream request, told unless quiet: (3, 28) when the device has
     // no stream left to give, else (3, 29) with the error.
     void NotifyOpenFailed(const Opening &opening) const;
+    // The decode channel's record slot (CDecodeChannel::RecordSlot) of a kind; -1 for none.
+    int SlotOf(RecordKind kind) const;
     // Starts and stops of the manual, motion and alarm kinds.
     bool StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
         SessionRecordState::Origin origin);

@@ -26,6 +26,10 @@ struct SessionRecordState
     // by the window the session shows now (the manual recording's folder is
     // named by the window it started in, and a plan may move the session).
     QString folder;
+    // The file a roll asked for, until the channel has gone on into it.
+    QString nextFileName;
+    // The log has said that the file is not made yet (no picture came).
+    bool waitTold = false;
     // Motion and alarm kinds: alarms still active. It may go below 0 when an
     // alarm ends that was never started.
     int activeAlarms = 0;
@@ -42,6 +46,7 @@ struct SessionRecordState
     {
         startTime = now;
         startSteadyMs = SteadyMs();
+        waitTold = false;
     }
     // Where the file ends when the wall clock reads `now`: never before its
     // start plus the time it has run, so a clock set back mid-recording

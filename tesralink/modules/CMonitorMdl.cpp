@@ -102,6 +102,9 @@ bool ScheduleOf(int deviceId, int channel, SkedraWeekInfo *week)
     return schedule->getSkedraTime(week, deviceId, channel, 1) > 0;
 }
 
+// A recording whose file is not made this long after its start is told in the log.
+constexpr int64_t kFileWaitToldMs = 10000;
+
 // The folder a motion or alarm recording was first started in: the session
 // keeps it with its sub-folder, which a new start adds again.
 QString BaseFolder(const QString &folder, const QString &sub)
@@ -1300,7 +1303,9 @@ void CMonitorMdl::AnnounceRecordings()
         const CRealPlaySession &session = *entry.second;
         for (const Kind &kind : kinds) {
             const SessionRecordState &state = session.GetRecordState(kind.kind);
-            if (!state.running || state.fileName.isEmpty())
+            // Told once its file is made (with the first picture): a recording
+            // that never gets one leaves no file and no row.
+            if (!state.running || state.fileName.isEmpty() || !session.RecordFileMade(kind.kind))
                 continue;
             const std::string key = entry.first + '#' + std::to_string(int(kind.kind));
             AnnouncedFile file { state.fileName, state.startTime, now };
@@ -1946,9 +1951,40 @@ void CMonitorMdl::CheckRecordFiles()
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
         EndFailedRecordings(session, schedule);
+        // Files the channels have gone on from (at a roll-over's key picture,
+        // or where the stream turned codec) are finished; the next ones run.
+        // A recording whose file a while after its start is still not made
+        // (no picture it could begin with came) is told in the log, once.
+        for (const RecordKindInfo &kind : RecordKinds(schedule)) {
+            SessionRecordState finished;
+            if (session.TakeSwitchedFile(kind.kind, &finished))
+                NotifyRecordFile(session, kind.kind, finished, 1, kind.recordType);
+            SessionRecordState &state = session.GetRecordState(kind.kind);
+            if (state.running && !state.waitTold
+                && SessionRecordState::SteadyMs() - state.startSteadyMs >= kFileWaitToldMs
+                && !session.RecordFileMade(kind.kind)) {
+                state.waitTold = true;
+                const QString text
+                    = QStringLiteral("%1 recording has no file yet, nothing is recorded: no picture it could begin "
+                                     "with has come for %2 s (no stream, or none with a key picture): device %3 "
+                                     "channel %4 window %5 file %6")
+                          .arg(QLatin1String(kind.name))
+                          .arg(kFileWaitToldMs / 1000)
+                          .arg(session.GetDeviceID())
+                          .arg(session.GetChannel() + 1)
+                          .arg(session.GetWndNo())
+                          .arg(state.fileName);
+                qCWarning(lcModules).noquote() << text;
+                CWriteLogThread::Instance()->WriteLog(text);
+            }
+        }
         SessionRecordState &manual = session.GetRecordState(CRealPlaySession::RECORD_WINDOW);
         // Unsigned differences: a start after now (clock set back) reads as very long.
-        if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)) {
+        // A roll-over goes on into the next file at a key picture, so that
+        // nothing falls between the two; where the channel cannot, the
+        // recording stops and starts again.
+        if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)
+            && !session.RollRecord(CRealPlaySession::RECORD_WINDOW)) {
             const QString folder = manual.rootPath;
             session.stopAviRecord();
             // The finished file is told of after the flag is stored, so the
@@ -1964,7 +2000,8 @@ void CMonitorMdl::CheckRecordFiles()
         }
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
         // A package time of 0 means files are not cut.
-        if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)) {
+        if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)
+            && !session.RollRecord(CRealPlaySession::RECORD_MANUAL)) {
             qCDebug(lcModules) << "pSession->StopRecord() 1";
             session.StopRecord();
             NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 1, planType);
@@ -1990,19 +2027,75 @@ void CMonitorMdl::CheckRecordFiles()
 void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
 {
     for (const RecordKindInfo &kind : RecordKinds(schedule)) {
-        if (!session.GetRecordState(kind.kind).running || !session.RecordWriteFailed(kind.kind))
+        const SessionRecordState &state = session.GetRecordState(kind.kind);
+        if (!state.running || !session.RecordWriteFailed(kind.kind))
             continue;
+        // Deleted or moved away by another program (another installation's
+        // take or delete, through a mount that shares no lock) while its
+        // folder stays: the recording goes on in a new file. A removed
+        // folder (a disk gone) ends it.
+        const SessionRecordState gone = state;
+        const bool goneAlone
+            = session.RecordFileGone(kind.kind) && !gone.folder.isEmpty() && pathState(gone.folder, true).folder;
         // The channel's manual flag says why it ended before the host hears
         // of it: a stop the host sends at once is answered with the error.
         if (kind.kind == CRealPlaySession::RECORD_WINDOW)
             IModuleHost::Current()->SetChannelRecordFlag(
                 SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
         session.EndRecord(kind.kind, TESRA_CLIENT_ERROR_RECORD_WRITE);
+        if (goneAlone && GoOnInNewFile(session, kind.kind, gone)) {
+            LogRecordEnd(session, kind.name,
+                QStringLiteral("its file was deleted or moved away by another program; it goes on in a new file"),
+                gone.fileName);
+            // The file is not there to be filed: its row goes.
+            NotifyRecordFile(session, kind.kind, gone, 1, kind.recordType);
+            continue;
+        }
         LogRecordEnd(session, kind.name,
-            QStringLiteral("its file could not be written or is gone (disk full, or its folder removed?)"),
-            session.GetRecordState(kind.kind).fileName);
+            goneAlone ? QStringLiteral("its file was deleted or moved away by another program, and no new one "
+                                       "could be made")
+                      : QStringLiteral("its file could not be written or is gone (disk full, or its folder removed?)"),
+            gone.fileName);
         NotifyRecordFile(session, kind.kind, RecordFileNote::kWriteFailed, kind.recordType);
     }
+}
+
+bool CMonitorMdl::GoOnInNewFile(CRealPlaySession &session, int kind, const SessionRecordState &gone)
+{
+    bool started = false;
+    switch (kind) {
+    case CRealPlaySession::RECORD_WINDOW:
+        started = session.startAviRecord(0, gone.rootPath);
+        if (started) {
+            StoreRecordFlag(session, true);
+            IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STARTED, session.GetDeviceID(),
+                session.GetChannel(), session.GetWndNo(), 1, 0, 0);
+        }
+        break;
+    case CRealPlaySession::RECORD_MANUAL:
+        started = session.StartRecord(0, gone.rootPath);
+        break;
+    case CRealPlaySession::RECORD_MOTION:
+        started = session.StartMotionRecord(2, BaseFolder(gone.rootPath, QStringLiteral("/Motion")));
+        break;
+    case CRealPlaySession::RECORD_ALARM:
+        if (gone.origin == SessionRecordState::ORIGIN_DEVICE_ALARM) {
+            // Named as a device-alarm file is: its start time, then the alarm's name.
+            const int64_t now = CRecordClock::Now();
+            const QString name = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+                + gone.fileName.mid(gone.fileName.indexOf(QLatin1Char('_')));
+            started = gone.fileName.contains(QLatin1Char('_'))
+                && session.makeRecordDir(0, gone.rootPath, name, now, gone.stopTime);
+        } else {
+            started = session.StartAlarmRecord(1, BaseFolder(gone.rootPath, QStringLiteral("/Alarm")));
+        }
+        break;
+    default:
+        break;
+    }
+    if (started)
+        session.GetRecordState(CRealPlaySession::RecordKind(kind)).activeAlarms = gone.activeAlarms;
+    return started;
 }
 
 void CMonitorMdl::CheckAlarmKind(
@@ -2021,6 +2114,8 @@ void CMonitorMdl::CheckAlarmKind(
         return;
     }
     if (packageMinutes > 0 && elapsed >= uint32_t(packageMinutes * 60)) {
+        if (session.RollRecord(CRealPlaySession::RecordKind(kind)))
+            return;
         const QString folder
             = BaseFolder(state.rootPath, motion ? QStringLiteral("/Motion") : QStringLiteral("/Alarm"));
         const int count = state.activeAlarms;

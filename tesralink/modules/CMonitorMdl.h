@@ -268,6 +268,11 @@ private:
     // end at once: the host is told (TESRA_CLIENT_ERROR_RECORD_WRITE), the
     // error log gets a line and the file is filed with its real length.
     void EndFailedRecordings(CRealPlaySession &session, bool schedule);
+    // A recording whose file another program deleted or moved away (its
+    // folder still there) goes on in a new file: the host hears the stop
+    // with TESRA_CLIENT_ERROR_RECORD_WRITE and the start, the error log says
+    // why. False when no new file could be started.
+    bool GoOnInNewFile(CRealPlaySession &session, int kind, const SessionRecordState &gone);
     // Recordings of a session whose stream was lost end the same way, with
     // TESRA_CLIENT_ERROR_CHANNEL_OFFLINE, and their files are filed.
     void EndLostRecordings(CRealPlaySession &session);

@@ -52,6 +52,7 @@ TestStream MakeTestStream(const TestStreamConfig &config)
     sim.height = config.height;
     sim.frameRate = config.frameRate;
     sim.keyFrameInterval = config.keyFrameInterval;
+    sim.idr = config.idr;
     sim.audio = config.audio;
     sim.fisheye = config.fisheye;
     sim.fisheyeType = 1;

@@ -21,6 +21,7 @@ struct TestStreamConfig
     int height = 180;
     int frameRate = 25;
     int keyFrameInterval = 10;
+    bool idr = true; // CSimVideoEncoder::Settings::idr
     bool audio = true;
     bool fisheye = false;
 };

@@ -1,7 +1,9 @@
 // Local recording inside the decode channel: AVI files made of whole frames,
 // stream files byte for byte with the last block in its own file, the move
-// to ".h265", the bare streams of the other vendors from a key picture on,
-// and the private frame heads the AVI writer reads back.
+// to ".h265", the bare streams of the other vendors from a key picture on
+// (where the start finder lets a file begin), roll-overs at key pictures,
+// no file for a record without a picture, and the private frame heads the
+// AVI writer reads back.
 #include "CTestDecodeHost.h"
 #include "CTestHost.h"
 #include "CTestStreams.h"
@@ -9,15 +11,23 @@
 #include "TesraLink.h"
 #include "media/CAviWriter.h"
 #include "media/CDecodeSoftChannel.h"
+#include "media/CRecordStartFinder.h"
+#include "platform/CIniFile.h"
+#include "util/CLibSettings.h"
 
+#include "PrivateFrame.h"
 #include "Trobble.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,6 +160,70 @@ Bytes ParameterSetsOf(const Bytes &unit)
         out.insert(out.end(), nal.begin() + long(header), nal.end());
     }
     return out;
+}
+
+// The H.265 NAL unit type of a unit with its start code.
+int H265Type(const Bytes &nal)
+{
+    const size_t header = nal.at(2) == 1 ? 3 : 4;
+    return (nal.at(header) >> 1) & 0x3F;
+}
+
+Bytes WithoutNals(const Bytes &unit, const std::function<bool(const Bytes &)> &drop)
+{
+    Bytes out;
+    for (const Bytes &nal : NalUnits(unit)) {
+        if (!drop(nal))
+            out.insert(out.end(), nal.begin(), nal.end());
+    }
+    return out;
+}
+
+const std::vector<Bytes> &Units(CSimVideoEncoder::Codec codec, bool idr = true)
+{
+    static std::map<std::pair<int, bool>, std::vector<Bytes>> made;
+    const auto key = std::make_pair(int(codec), idr);
+    auto found = made.find(key);
+    if (found == made.end()) {
+        TestStreamConfig config;
+        config.videoFrames = 40;
+        config.codec = codec;
+        config.idr = idr;
+        config.audio = false;
+        found = made.emplace(key, MakeTestStream(config).AnnexBUnits()).first;
+    }
+    return found->second;
+}
+
+// What a finder makes of units fed one a block, `stepMs` apart: the blocks
+// a start was found in (and whether it was a makeshift one), and the blocks
+// where the stream turned codec.
+struct FinderRun
+{
+    std::vector<size_t> starts;
+    std::vector<size_t> makeshift;
+    std::vector<size_t> turned;
+    std::vector<Bytes> sets; // the parameter sets put before each start
+};
+
+FinderRun RunFinder(const std::vector<Bytes> &units, int64_t stepMs)
+{
+    CRecordStartFinder finder;
+    FinderRun run;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const CRecordStartFinder::Start start
+            = finder.Read(units[i].data(), int(units[i].size()), true, int64_t(i) * stepMs);
+        if (finder.CodecChanged())
+            run.turned.push_back(i);
+        if (start.offset < 0)
+            continue;
+        EXPECT_EQ(start.offset, 0) << i;
+        run.starts.push_back(i);
+        run.sets.push_back(start.parameterSets);
+        if (start.makeshift)
+            run.makeshift.push_back(i);
+    }
+    return run;
 }
 
 } // namespace
@@ -350,7 +424,8 @@ TEST_F(RecordChannel, AKeyPictureWithoutItsParameterSetsBeginsWithTheStreamsLate
     EXPECT_EQ(ReadBytes(second), Join(units, 30, 35));
 }
 
-// An AVI name on a channel without the frame splitter takes nothing raw.
+// An AVI name on a channel without the frame splitter takes nothing raw: no
+// picture reaches it, so no file is made.
 TEST_F(RecordChannel, OtherVendorsTakeNothingIntoAnAviName)
 {
     const std::vector<Bytes> units = Stream(CSimVideoEncoder::CodecH264).AnnexBUnits();
@@ -360,7 +435,317 @@ TEST_F(RecordChannel, OtherVendorsTakeNothingIntoAnAviName)
     FeedUnits(channel, units, 0, 20);
     EXPECT_TRUE(channel.StopRecord(0, nullptr));
     channel.CloseStream(0);
-    EXPECT_EQ(ReadBytes(Path("raw.avi")).size(), 2048u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("raw.avi"))));
+}
+
+namespace {
+
+// A record slot of a channel started, stopped and rolled over by its slot.
+bool StartSlot(CDecodeChannel &channel, int slot, const std::string &path)
+{
+    switch (slot) {
+    case CDecodeChannel::kManualRecord:
+        return channel.StartRecord(0, path.c_str());
+    case CDecodeChannel::kMotionRecord:
+        return channel.StartMotionRecord(0, path.c_str());
+    case CDecodeChannel::kAlarmRecord:
+        return channel.StartAlarmRecord(0, path.c_str());
+    default:
+        return channel.StartDataRecord(1, path.c_str(), 0);
+    }
+}
+
+bool StopSlot(CDecodeChannel &channel, int slot)
+{
+    switch (slot) {
+    case CDecodeChannel::kManualRecord:
+        return channel.StopRecord(0, nullptr);
+    case CDecodeChannel::kMotionRecord:
+        return channel.StopMotionRecord(0, nullptr);
+    case CDecodeChannel::kAlarmRecord:
+        return channel.StopAlarmRecord(0, nullptr);
+    default:
+        return channel.StopDataRecord(1);
+    }
+}
+
+// The frame index of each picture of a private-format stream, and its end.
+std::vector<size_t> PictureFrames(const TestStream &stream)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+        if (stream.frames[i].kind == privateframe::KindKey || stream.frames[i].kind == privateframe::KindVideo)
+            at.push_back(i);
+    }
+    at.push_back(stream.frames.size());
+    return at;
+}
+
+Bytes FrameBytes(const TestStream &stream, size_t from, size_t to)
+{
+    Bytes out;
+    for (size_t i = from; i < to; ++i)
+        out.insert(out.end(), stream.frames[i].bytes.begin(), stream.frames[i].bytes.end());
+    return out;
+}
+
+} // namespace
+
+// A stream of parameter sets alone, the same ones again and again or ever
+// new ones, holds the finder within its bound.
+TEST(RecordStartFinder, ParameterSetsAloneStayWithinABound)
+{
+    const std::vector<Bytes> &units = Units(CSimVideoEncoder::CodecH264);
+    if (units.empty())
+        GTEST_SKIP() << "no H.264 encoder";
+    const Bytes sets = ParameterSetsOf(units[0]);
+    CRecordStartFinder finder;
+    for (int i = 0; i < 100000; ++i)
+        finder.Read(sets.data(), int(sets.size()), false, i);
+    EXPECT_EQ(finder.KeptBytes(), sets.size());
+    // Two bytes of the SPS, after its header, differ in every block.
+    Bytes changing = sets;
+    for (int i = 0; i < 100000; ++i) {
+        changing[8] = uint8_t(1 + i % 250);
+        changing[9] = uint8_t(1 + i / 250 % 250);
+        finder.Read(changing.data(), int(changing.size()), false, 100000 + i);
+    }
+    EXPECT_LE(finder.KeptBytes(), 2 * CRecordStartFinder::kMaxSetBytes);
+}
+
+// Where a waiting file of a bare stream begins: at a key picture with its
+// parameter sets, whatever their order, and in a stream without IDR
+// pictures at its recovery points; a stream that turned codec begins anew
+// with the new codec's; a stream that never brings a proper start begins
+// within a few seconds with what it has, while one of long groups of
+// pictures is waited for.
+TEST(RecordStartFinder, FilesBeginAtKeyPicturesOrWithinAFewSecondsWithWhatThereIs)
+{
+    const std::vector<Bytes> &h264 = Units(CSimVideoEncoder::CodecH264);
+    const std::vector<Bytes> &h265 = Units(CSimVideoEncoder::CodecH265);
+    const std::vector<Bytes> &noIdr = Units(CSimVideoEncoder::CodecH264, false);
+    if (h264.empty() || h265.empty() || noIdr.empty())
+        GTEST_SKIP() << "no H.264 or H.265 encoder";
+    ASSERT_EQ(h264.size(), 40u);
+    std::vector<Bytes> ppsFirst = h264;
+    ppsFirst[0] = WithoutNals(h264[0], [](const Bytes &nal) { return NalType(nal) != 8; });
+    const Bytes rest = WithoutNals(h264[0], [](const Bytes &nal) { return NalType(nal) == 8; });
+    ppsFirst[0].insert(ppsFirst[0].end(), rest.begin(), rest.end());
+    ASSERT_EQ(NalType(NalUnits(ppsFirst[0]).front()), 8);
+    std::vector<Bytes> noVps;
+    for (const Bytes &unit : h265)
+        noVps.push_back(WithoutNals(unit, [](const Bytes &nal) { return H265Type(nal) == 32; }));
+    std::vector<Bytes> turned(h264.begin(), h264.begin() + 15);
+    turned.insert(turned.end(), h265.begin(), h265.end());
+    // The parameter sets once, then pictures of which none is a key picture.
+    std::vector<Bytes> pictures { ParameterSetsOf(h264[0]) };
+    for (size_t i = 0; i < h264.size(); ++i) {
+        if (i % 10 != 0)
+            pictures.push_back(h264[i]);
+    }
+
+    const struct
+    {
+        const char *what;
+        std::vector<Bytes> units;
+        int64_t stepMs;
+        size_t from; // where the file begins to wait
+        size_t first; // where it begins
+        bool makeshift;
+    } cases[] = {
+        { "a PPS before the first SPS", ppsFirst, 40, 0, 0, false },
+        { "an H.264 stream without IDR pictures, joined after its first", { noIdr.begin() + 3, noIdr.end() }, 40, 0, 7,
+            false },
+        { "an H.265 stream without VPS", noVps, 500, 0, 10, true },
+        { "a stream turned from H.264 to H.265", turned, 40, 11, 15, false },
+        { "pictures that never start a file", pictures, 500, 0, 24, true },
+        { "a stream of long groups of pictures", h264, 1000, 11, 20, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FinderRun run = RunFinder(c.units, c.stepMs);
+        size_t first = SIZE_MAX;
+        for (size_t at : run.starts) {
+            if (at >= c.from) {
+                first = at;
+                break;
+            }
+        }
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(std::count(run.makeshift.begin(), run.makeshift.end(), first) != 0, c.makeshift);
+    }
+    // The turn is told where it comes, and the new codec's start takes none
+    // of the old one's sets.
+    const FinderRun run = RunFinder(turned, 40);
+    EXPECT_EQ(run.turned, std::vector<size_t> { 15 });
+    const auto at = std::find(run.starts.begin(), run.starts.end(), size_t(15));
+    ASSERT_NE(at, run.starts.end());
+    EXPECT_TRUE(run.sets[size_t(at - run.starts.begin())].empty());
+}
+
+// A roll-over goes on into the next file at the stream's next key picture:
+// the old file takes the pictures up to it, the new one begins with it. So
+// the files of a recording hold every picture from its first key picture
+// on, each decodes from its start, and nothing falls between two: for the
+// maker's AVI and stream files (its frame splitter) and its player's own
+// AVI, the other vendors' stream files (the second vendor's own one too)
+// and the third vendor's player's own AVI.
+TEST_F(RecordChannel, ARollOverGoesOnAtTheNextKeyPictureInEveryFamily)
+{
+    const TestStream &maker = Stream(CSimVideoEncoder::CodecH264);
+    const std::vector<Bytes> units = maker.AnnexBUnits();
+    const std::vector<size_t> at = PictureFrames(maker);
+    ASSERT_EQ(units.size(), 40u);
+    const int manual = CDecodeChannel::kManualRecord;
+    const int motion = CDecodeChannel::kMotionRecord;
+    const int alarm = CDecodeChannel::kAlarmRecord;
+    const int data = CDecodeChannel::kDataRecord;
+    const struct
+    {
+        const char *name;
+        int family;
+        int slot;
+        const char *extension;
+        int recordFormat;
+    } cases[] = {
+        { "maker-avi", 0, manual, "avi", 0 },
+        { "maker-stream", 0, motion, "h264", 1 },
+        { "maker-player", 0, data, "avi", 0 },
+        { "vendor2-plan", 2, manual, "h264", 0 },
+        { "vendor2-alarm", 2, alarm, "h264", 0 },
+        { "vendor2-own", 2, data, "h264", 0 },
+        { "vendor3-motion", 3, motion, "h264", 0 },
+        { "vendor3-player", 3, data, "avi", 0 },
+    };
+    int port = 650;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            CIniFile(CLibSettings::AppConfigPath()).SetInt(QStringLiteral("Local/RecordFormat"), c.recordFormat));
+        CDecodeSoftChannel channel(port++);
+        ASSERT_TRUE(channel.open(0, c.family, 1));
+        const auto feed = [&](size_t from, size_t to) {
+            if (c.family == 0)
+                Feed(channel, maker, at[from], at[to]);
+            else
+                FeedUnits(channel, units, from, to);
+        };
+        const auto path
+            = [&](int n) { return Path((std::string(c.name) + std::to_string(n) + "." + c.extension).c_str()); };
+        // The channel's own files can be watched as they switch.
+        const bool own = c.slot != data || c.family == 2;
+        // Joined and rolled over in the middle of groups of pictures (key
+        // pictures at 0, 10, 20 and 30).
+        feed(0, 3);
+        ASSERT_TRUE(StartSlot(channel, c.slot, path(1)));
+        feed(3, 14);
+        ASSERT_TRUE(channel.RollRecord(c.slot, path(2).c_str()));
+        feed(14, 20);
+        if (own)
+            EXPECT_EQ(channel.RecordFileOf(c.slot), path(1));
+        feed(20, 25);
+        if (own)
+            EXPECT_EQ(channel.RecordFileOf(c.slot), path(2));
+        ASSERT_TRUE(channel.RollRecord(c.slot, path(3).c_str()));
+        feed(25, 40);
+        EXPECT_TRUE(StopSlot(channel, c.slot));
+        EXPECT_EQ(channel.RecordFileOf(c.slot), "");
+        channel.CloseStream(0);
+
+        if (c.family == 0 && c.recordFormat == 1) {
+            // The maker's stream files, byte for byte from the roll-over's key frame.
+            const Bytes first = ReadBytes(path(1));
+            const Bytes before = FrameBytes(maker, 0, at[20]);
+            ASSERT_LE(first.size(), before.size());
+            EXPECT_TRUE(std::equal(first.rbegin(), first.rend(), before.rbegin()));
+            EXPECT_EQ(ReadBytes(path(2)), FrameBytes(maker, at[20], at[30]));
+            EXPECT_EQ(ReadBytes(path(3)), FrameBytes(maker, at[30], at[40]));
+            continue;
+        }
+        if (c.family != 0 && own) {
+            EXPECT_EQ(ReadBytes(path(1)), Join(units, 10, 20));
+            EXPECT_EQ(ReadBytes(path(2)), Join(units, 20, 30));
+            EXPECT_EQ(ReadBytes(path(3)), Join(units, 30, 40));
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const StreamFileDecode decoded = DecodeStreamFile(path(n));
+            EXPECT_TRUE(decoded.Clean()) << n << ": " << decoded;
+            // Vendor 3's player keeps the last picture until the next begins,
+            // which never comes for the last file.
+            EXPECT_EQ(decoded.packets, n == 3 && c.family == 3 && !own ? 9 : 10) << n;
+        }
+    }
+}
+
+// A record that never gets a picture (the stream brings none it could begin
+// with) leaves no file, whatever the family and kind.
+TEST_F(RecordChannel, ARecordThatNeverGetsAPictureLeavesNoFile)
+{
+    const TestStream &maker = Stream(CSimVideoEncoder::CodecH264);
+    const std::vector<Bytes> units = maker.AnnexBUnits();
+    const std::vector<size_t> at = PictureFrames(maker);
+    int port = 670;
+    for (const int family : { 0, 2, 3 }) {
+        for (const int slot : { CDecodeChannel::kManualRecord, CDecodeChannel::kMotionRecord,
+                 CDecodeChannel::kAlarmRecord, CDecodeChannel::kDataRecord }) {
+            const bool avi = family == 0 || (family == 3 && slot == CDecodeChannel::kDataRecord);
+            const std::string path = Path(
+                ("none-" + std::to_string(family) + "-" + std::to_string(slot) + (avi ? ".avi" : ".h264")).c_str());
+            SCOPED_TRACE(path);
+            CDecodeSoftChannel channel(port++);
+            ASSERT_TRUE(channel.open(0, family, 1));
+            ASSERT_TRUE(StartSlot(channel, slot, path));
+            // Pictures of the middle of a group only.
+            if (family == 0)
+                Feed(channel, maker, at[1], at[10]);
+            else
+                FeedUnits(channel, units, 1, 10);
+            EXPECT_EQ(channel.RecordFileOf(slot), "");
+            EXPECT_TRUE(StopSlot(channel, slot));
+            channel.CloseStream(0);
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+        }
+    }
+}
+
+// A bare stream that turns to H.265 (the camera's encoding changed): a
+// running file goes on into one named after H.265 from its first key
+// picture, and a file that waits for its first picture begins there, in the
+// new codec's name.
+TEST_F(RecordChannel, AStreamThatTurnsToH265GoesOnInAnH265File)
+{
+    const std::vector<Bytes> &h264 = Units(CSimVideoEncoder::CodecH264);
+    const std::vector<Bytes> &h265 = Units(CSimVideoEncoder::CodecH265);
+    if (h265.empty())
+        GTEST_SKIP() << "no H.265 encoder";
+    int port = 690;
+    for (const int family : { 2, 3 }) {
+        SCOPED_TRACE(family);
+        const std::string name = "turn" + std::to_string(family);
+        const auto path
+            = [&](const char *which, const char *extension) { return Path((name + which + "." + extension).c_str()); };
+        CDecodeSoftChannel channel(port++);
+        ASSERT_TRUE(channel.open(0, family, 1));
+        FeedUnits(channel, h264, 0, 3);
+        ASSERT_TRUE(channel.StartRecord(0, path("running", "h264").c_str()));
+        FeedUnits(channel, h264, 3, 15);
+        ASSERT_TRUE(channel.StartMotionRecord(0, path("waiting", "h264").c_str()));
+        FeedUnits(channel, h264, 15, 17);
+        FeedUnits(channel, h265, 0, 20);
+        EXPECT_EQ(channel.RecordFileOf(CDecodeChannel::kManualRecord), path("running", "h265"));
+        EXPECT_EQ(channel.RecordFileOf(CDecodeChannel::kMotionRecord), path("waiting", "h265"));
+        EXPECT_TRUE(channel.StopRecord(0, nullptr));
+        EXPECT_TRUE(channel.StopMotionRecord(0, nullptr));
+        channel.CloseStream(0);
+        EXPECT_EQ(ReadBytes(path("running", "h264")), Join(h264, 10, 17));
+        EXPECT_EQ(ReadBytes(path("running", "h265")), Join(h265, 0, 20));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path("waiting", "h264"))));
+        EXPECT_EQ(ReadBytes(path("waiting", "h265")), Join(h265, 0, 20));
+        for (const std::string &file : { path("running", "h264"), path("running", "h265"), path("waiting", "h265") }) {
+            const StreamFileDecode decoded = DecodeStreamFile(file);
+            EXPECT_TRUE(decoded.Clean()) << file << ": " << decoded;
+        }
+    }
 }
 
 TEST(PrivateHead, KeyAndAudioHeadsAsTheFormatLaysThemOut)

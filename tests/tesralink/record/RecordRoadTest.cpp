@@ -9,6 +9,7 @@
 #include "AviChecks.h"
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "CQtLogCapture.h"
 #include "MediaSeconds.h"
 #include "TestPaths.h"
 #include "core/CAppThread.h"
@@ -240,6 +241,10 @@ struct RecordRoad : CExportsFixture
     // Starts the window's manual recording into a folder it cannot make its
     // file in, and checks how it is refused.
     void ExpectStartRefused(int window, const QString &folder);
+    // Window 5 (channel 1) records by hand into `records` (the player writes
+    // that file), window 6 (channel 2) by its plan below `planRoot` (the
+    // channel writes it).
+    void RecordManualAndPlan(const QString &records, const QString &planRoot);
 };
 
 QString PathOf(const RecordFileEntry &row)
@@ -803,6 +808,17 @@ TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
 }
 
+void RecordRoad::RecordManualAndPlan(const QString &records, const QString &planRoot)
+{
+    Play(5, 1);
+    Play(6, 2);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 6, planRoot);
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 10s));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(6) == 1; }));
+}
+
 // A manual recording that cannot make its file is not reported as running:
 // the export has asked for it (1), and the host then learns that it stopped
 // with the write error, which its next stop answers once. A folder that can
@@ -858,16 +874,8 @@ TEST_F(RecordRoad, ARecordFolderRemovedMidRecordingEndsItsRecordingsWithTheWrite
     const QString disk = Folder(QStringLiteral("disk"));
     ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     const QString planRoot = disk + QStringLiteral("/Records/Local Records");
-    Play(5, 1);
-    Play(6, 2);
-
-    // The operator's recording (the player writes it) and a plan recording
-    // (the channel writes it), each into a folder then removed.
-    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
-    PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 6, planRoot);
-    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 10s));
-    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(6) == 1; }));
+    // The operator's recording and a plan recording, each into a folder then removed.
+    ASSERT_NO_FATAL_FAILURE(RecordManualAndPlan(records, planRoot));
     LetRecordingFill();
     events.Clear();
     ASSERT_TRUE(QDir(records).removeRecursively());
@@ -884,6 +892,71 @@ TEST_F(RecordRoad, ARecordFolderRemovedMidRecordingEndsItsRecordingsWithTheWrite
     EXPECT_TRUE(Rows(2).empty());
     EXPECT_FALSE(QFileInfo::exists(records));
     PostPlan(MSG_LIVE_STOP_PLAN_RECORD, device, 2, 6, QString());
+}
+
+// A recording whose file another program deletes while its folder stays
+// (another installation's take or delete through a mount that shares no
+// lock): the host hears it stopped with the write error and started again,
+// the error log says why, and it goes on in a new file of its folder, which
+// is filed. So for the operator's recording (the player writes it) and a
+// plan recording (the channel writes it).
+TEST_F(RecordRoad, ARecordingWhoseFileIsDeletedUnderItSaysSoAndGoesOnInANewFile)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const QString disk = Folder(QStringLiteral("disk"));
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
+    const QString planRoot = disk + QStringLiteral("/Records/Local Records");
+    ASSERT_NO_FATAL_FAILURE(RecordManualAndPlan(records, planRoot));
+    struct
+    {
+        int window;
+        int channel;
+        QString folder;
+        QString file;
+    } cases[] = { { 5, 1, records + QStringLiteral("/6"), QString() },
+        { 6, 2, planRoot + QStringLiteral("/Ch3_Hall"), QString() } };
+    const auto filesOf = [](const QString &folder) { return QDir(folder).entryList(QDir::Files); };
+    for (const auto &c : cases)
+        ASSERT_TRUE(PumpEvents([&] { return filesOf(c.folder).size() == 1; })) << c.window;
+    LetRecordingFill();
+    CQtLogCapture capture;
+    events.Clear();
+    for (auto &c : cases) {
+        c.file = c.folder + QLatin1Char('/') + filesOf(c.folder).front();
+        ASSERT_TRUE(QFile::remove(c.file));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        EXPECT_TRUE(WaitRecordStopped(c.window, TESRA_CLIENT_ERROR_RECORD_WRITE));
+        EXPECT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STARTED && e.v[2] == c.window
+                    && e.v[3] == 1;
+            },
+            10s));
+        EXPECT_TRUE(PumpEvents([&] {
+            const QStringList files = filesOf(c.folder);
+            return files.size() == 1 && c.folder + QLatin1Char('/') + files.front() != c.file;
+        }));
+        EXPECT_EQ(Tesra_Client_isRecording(c.window), 1);
+    }
+    EXPECT_EQ(
+        capture.Matching({ QStringLiteral("deleted or moved away"), QStringLiteral("goes on in a new file") }).size(),
+        2);
+    EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    LetRecordingFill();
+    // It went on: its stop is no error.
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    PostPlan(MSG_LIVE_STOP_PLAN_RECORD, device, 2, 6, QString());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        RecordFileEntry row;
+        ASSERT_TRUE(WaitRows(c.channel, 1, &row));
+        EXPECT_EQ(Rows(c.channel).size(), 1u);
+        EXPECT_TRUE(PathOf(row).startsWith(c.folder + QLatin1Char('/')));
+        EXPECT_NE(PathOf(row), c.file);
+        EXPECT_GT(MediaSeconds(PathOf(row)), 0.5);
+    }
 }
 
 // A stream lost under a recording (the stream broke, or the device went
