@@ -17,11 +17,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <climits>
 #include <list>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -340,4 +343,82 @@ TEST_F(AccountIdentity, OnlyAnAccountThatMayConfigureTakesOrDeletesOthersRecordi
     EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 1);
     EXPECT_FALSE(QFile::exists(later));
     EXPECT_TRUE(QFile::exists(admins) && QFile::exists(colleagues));
+}
+
+// While another program holds users.db past the library's wait, no call
+// guarded by a right answers from the rights read earlier: an account whose
+// right to configure the client was cut elsewhere (its session not told yet)
+// neither deletes the administrator's recordings nor changes devices or
+// users: -49, and nothing changes. Once the program lets go, the cut counts.
+TEST_F(AccountIdentity, WhileUsersDbCannotBeReadAGuardedCallAnswersBusy)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("deputy", "pw-d", kOperator | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    const QString admins = Record("20240301100000000", AddCameraWithDisk());
+    LogIn("deputy", "pw-d");
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=? WHERE Name='deputy'"), { TESRA_RIGHT_MONITOR }));
+    auto holder = HoldUsers({});
+    ASSERT_TRUE(holder);
+    const QByteArray folder = QFile::encodeName(disk.path());
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(AddCamera("Gate"), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 0xFFFF), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_TRUE(QFile::exists(admins));
+    EXPECT_TRUE(Devices().empty());
+    holder->Kill();
+    ASSERT_TRUE(holder->Wait(30s));
+
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_TRUE(QFile::exists(admins));
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+}
+
+// Whose a recording is, as the operator is told: one tagged by another
+// installation's account of this account's name is called so, whether it was
+// tagged before accounts had identities or after; one this installation's
+// earlier account of the name tagged is called that, and its own is neither.
+TEST_F(AccountIdentity, AnotherInstallationsAccountOfTheSameNameIsCalledSo)
+{
+    LogIn("admin", "quast");
+    const QString elsewhere = QStringLiteral("another installation's account of that name");
+    RecordTag::Tag other;
+    other.account = QStringLiteral("users/admin");
+    other.machine = QStringLiteral("0123456789abcdef0123456789abcdef");
+    other.host = QStringLiteral("elsewhere");
+    EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
+    other.accountId = QStringLiteral("an-identity-of-there");
+    EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
+
+    RecordTag::Tag here;
+    here.account = QStringLiteral("users/admin");
+    here.machine = RecordTag::MachineName();
+    EXPECT_FALSE(RecordTag::OwnerText(here).contains(QStringLiteral("of that name")))
+        << RecordTag::OwnerText(here).toStdString();
+    here.accountId = QStringLiteral("a-former-identity");
+    EXPECT_TRUE(RecordTag::OwnerText(here).contains(QStringLiteral("an earlier account of that name")))
+        << RecordTag::OwnerText(here).toStdString();
+}
+
+// A disk that cannot hold some characters in a folder name (exFAT and FAT
+// refuse : ? " < > | *): a name with one of them is refused with its own
+// answer, by an add and by a rename, and nothing is stored, since its folder
+// could never be made.
+TEST_F(AccountIdentity, OnADiskRefusingSomeCharactersNoNameHoldsThem)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+    GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+    CNoLinkDisk exfat;
+    if (!exfat.Mounted())
+        GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
+    AppFolderAt at(*this, exfat.FilePath("app"));
+    LogIn("admin", "quast");
+    for (const char *name : { "op:1", "op?", "a\"b", "a<b", "a>b", "a|b", "a*b" }) {
+        EXPECT_EQ(Tesra_Client_AddUser(name, "pw", kOperator), TESRA_CLIENT_ERROR_USER_NAME_INVALID) << name;
+        EXPECT_FALSE(Tesra_Client_CheckUserExist(name)) << name;
+    }
+    ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
+    EXPECT_EQ(Tesra_Client_EditUser("bob", "bo:b", "", kOperator), TESRA_CLIENT_ERROR_USER_NAME_INVALID);
+    LogIn("bob", "pb");
 }

@@ -1,6 +1,10 @@
 #include "CExportsFixture.h"
 
+#include "TestPaths.h"
+
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <chrono>
@@ -42,6 +46,39 @@ void CExportsFixture::LogIn(const char *name, const char *password, int kind, co
     events.Clear();
     ASSERT_EQ(Tesra_Client_UserLogin(name, password, kind, server), 1);
     ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 10s));
+}
+
+bool CExportsFixture::OtherProcess(const QString &statement, const QVariantList &values)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-process"));
+        db.setDatabaseName(home.FilePath(QStringLiteral("data/users/users.db")));
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(statement)) {
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            done = q.exec() && q.numRowsAffected() == 1;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
+    return done;
+}
+
+std::unique_ptr<CChildProgram> CExportsFixture::HoldUsers(QStringList options)
+{
+    auto holder = std::make_unique<CChildProgram>();
+    options << home.FilePath(QStringLiteral("data/users/users.db"));
+    if (!holder->Start(TestPaths::BuildFile(STORE_HOLDER_PATH), options))
+        return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (holder->Output().find("held") == std::string::npos && std::chrono::steady_clock::now() < deadline
+        && !holder->Wait(20ms)) { }
+    if (holder->Output().find("held") == std::string::npos) {
+        ADD_FAILURE() << holder->Errors();
+        return nullptr;
+    }
+    return holder;
 }
 
 void CExportsFixture::Restart()
