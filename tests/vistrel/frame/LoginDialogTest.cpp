@@ -238,7 +238,9 @@ TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
     {
         QByteArray config;
         const char *builtIn;
-    } cases[] = { { QByteArray(), "quast" }, { "[Security]\nDefaultAdminPassword=s3cret\n", "s3cret" } };
+    } cases[] = { { QByteArray(), "quast" }, { "[Security]\nDefaultAdminPassword=s3cret\n", "s3cret" },
+        // Empty: no administrator is made without a password.
+        { "[Security]\nDefaultAdminPassword=\n", "quast" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.builtIn);
         Start(c.config, false);
