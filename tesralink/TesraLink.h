@@ -1060,8 +1060,7 @@ TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *se
  * by event (7, 1). Needs the client-configuration right
  * (TESRA_RIGHT_CLIENT_CONFIG; a cloud session holds it only when granted).
  * The number taken or deleted; -1 for a null or empty disk or another action,
- * -8 when no user is logged in, -15 without the right, -49 while users.db
- * cannot be read (nothing changes). */
+ * -8 when no user is logged in, -15 without the right (nothing changes). */
 TESRA_API int Tesra_Client_TakeOthersRecordings(const char *disk, int action);
 TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);
 /* 1 and the plan; -1 the window has no plan, -2 null output. */

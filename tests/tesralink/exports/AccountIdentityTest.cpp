@@ -374,17 +374,20 @@ TEST_F(AccountIdentity, WhileUsersDbCannotBeReadAGuardedCallAnswersBusy)
 }
 
 // Whose a recording is, as the operator is told: one tagged by another
-// installation's account of this account's name is called so, whether it was
-// tagged before accounts had identities or after; one this installation's
-// earlier account of the name tagged is called that, and its own is neither.
+// installation's account of this account's name is called so, also one
+// tagged before accounts had identities (which goes by the name alone, as
+// this account had it then); one this installation's earlier account of the
+// name tagged is called that, and its own is neither.
 TEST_F(AccountIdentity, AnotherInstallationsAccountOfTheSameNameIsCalledSo)
 {
     LogIn("admin", "quast");
+    ASSERT_FALSE(CLibSettings::InstallationId(true).isEmpty());
     const QString elsewhere = QStringLiteral("another installation's account of that name");
     RecordTag::Tag other;
     other.account = QStringLiteral("users/admin");
     other.machine = QStringLiteral("0123456789abcdef0123456789abcdef");
     other.host = QStringLiteral("elsewhere");
+    other.installation = QStringLiteral("9f3e2c1a-0000-4000-8000-00000000abcd");
     EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
     other.accountId = QStringLiteral("an-identity-of-there");
     EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
@@ -392,6 +395,7 @@ TEST_F(AccountIdentity, AnotherInstallationsAccountOfTheSameNameIsCalledSo)
     RecordTag::Tag here;
     here.account = QStringLiteral("users/admin");
     here.machine = RecordTag::MachineName();
+    here.installation = CLibSettings::InstallationId(false);
     EXPECT_FALSE(RecordTag::OwnerText(here).contains(QStringLiteral("of that name")))
         << RecordTag::OwnerText(here).toStdString();
     here.accountId = QStringLiteral("a-former-identity");
