@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +148,35 @@ struct AccountIdentity : CExportsFixture
     }
 };
 
+// The library on an application folder ("app") on an exFAT disk, which is
+// blind to letter case and refuses : ? " < > | * in a name; skipped where no
+// such disk can be made.
+struct AccountIdentityOnExfat : AccountIdentity
+{
+    void SetUp() override
+    {
+        AccountIdentity::SetUp();
+#if defined(__SANITIZE_THREAD__)
+        // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+        GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+        exfat = std::make_unique<CNoLinkDisk>();
+        if (!exfat->Mounted())
+            GTEST_SKIP() << "no exFAT disk: " << exfat->Why().toStdString();
+        app = exfat->FilePath("app");
+        at = std::make_unique<AppFolderAt>(*this, app);
+    }
+    void TearDown() override
+    {
+        at.reset();
+        AccountIdentity::TearDown();
+    }
+
+    std::unique_ptr<CNoLinkDisk> exfat;
+    QString app;
+    std::unique_ptr<AppFolderAt> at;
+};
+
 } // namespace
 
 TEST_F(AccountIdentity, ARenamedAccountKeepsItsOwnAndTheFormerNameGetsNothing)
@@ -228,17 +258,8 @@ TEST_F(AccountIdentity, AnEarlierInstallationsAccountKeepsItsFolderAndRecordings
 // account gets a name whose folder there is another account's, by an add or
 // a rename, and two such accounts an earlier version made never set each
 // other's folder aside.
-TEST_F(AccountIdentity, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
+TEST_F(AccountIdentityOnExfat, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
-    GTEST_SKIP() << "QProcess under ThreadSanitizer";
-#endif
-    CNoLinkDisk exfat;
-    if (!exfat.Mounted())
-        GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
-    const QString app = exfat.FilePath("app");
-    AppFolderAt at(*this, app);
     LogIn("admin", "quast");
     ASSERT_GT(Tesra_Client_AddUser("opdev", "pw", kOperator), 0);
     ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
@@ -407,16 +428,8 @@ TEST_F(AccountIdentity, AnotherInstallationsAccountOfTheSameNameIsCalledSo)
 // refuse : ? " < > | *): a name with one of them is refused with its own
 // answer, by an add and by a rename, and nothing is stored, since its folder
 // could never be made.
-TEST_F(AccountIdentity, OnADiskRefusingSomeCharactersNoNameHoldsThem)
+TEST_F(AccountIdentityOnExfat, OnADiskRefusingSomeCharactersNoNameHoldsThem)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
-    GTEST_SKIP() << "QProcess under ThreadSanitizer";
-#endif
-    CNoLinkDisk exfat;
-    if (!exfat.Mounted())
-        GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
-    AppFolderAt at(*this, exfat.FilePath("app"));
     LogIn("admin", "quast");
     for (const char *name : { "op:1", "op?", "a\"b", "a<b", "a>b", "a|b", "a*b" }) {
         EXPECT_EQ(Tesra_Client_AddUser(name, "pw", kOperator), TESRA_CLIENT_ERROR_USER_NAME_INVALID) << name;

@@ -69,12 +69,7 @@ std::unique_ptr<CChildProgram> CExportsFixture::HoldUsers(QStringList options)
 {
     auto holder = std::make_unique<CChildProgram>();
     options << home.FilePath(QStringLiteral("data/users/users.db"));
-    if (!holder->Start(TestPaths::BuildFile(STORE_HOLDER_PATH), options))
-        return nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (holder->Output().find("held") == std::string::npos && std::chrono::steady_clock::now() < deadline
-        && !holder->Wait(20ms)) { }
-    if (holder->Output().find("held") == std::string::npos) {
+    if (!StartAndAwait(*holder, TestPaths::BuildFile(STORE_HOLDER_PATH), options, "held")) {
         ADD_FAILURE() << holder->Errors();
         return nullptr;
     }
