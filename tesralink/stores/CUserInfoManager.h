@@ -19,9 +19,10 @@
 //
 // User names become folder names (data/users/<name>): a name longer than 63
 // bytes, with "/", "\", "..", a leading "." or a control character is
-// refused, and so is one the disk that holds data/users cannot take as a
-// folder name (exFAT and FAT refuse : ? " < > | *); a user's folder is only
-// removed when it lies inside data/users. A name whose folder would be
+// refused, and the exports also refuse one the disk that holds data/users
+// cannot take as a folder name (diskTakesName: exFAT and FAT refuse
+// : ? " < > | *); a user's folder is only removed when it lies inside
+// data/users. A name whose folder would be
 // another account's on the disk that holds data/users (one blind to letter
 // case, as exFAT and FAT, takes "OPDEV" for "opdev") is refused as a name in
 // use; where the disk tells them apart both are accounts of their own.
