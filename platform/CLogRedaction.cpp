@@ -219,6 +219,32 @@ size_t ClosingQuote(const std::string &text, size_t open)
     return text.size();
 }
 
+// The end of a pair's second value that begins at `from` (Qt's print of a
+// map or pair, "("password", QVariant(QString, "S"))"): the pair's closing
+// ')', past quoted text and brackets inside; the end of the line when there
+// is none.
+size_t PairEnd(const std::string &text, size_t from)
+{
+    int depth = 0;
+    for (size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n') {
+            return at;
+        }
+        if (IsQuote(c)) {
+            at = ClosingQuote(text, at);
+            if (at >= text.size() || text[at] != c) {
+                return at;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
 // The values of secret names from `from` on hidden, each to its real end.
 // A name stands before '=' (in a line also before ':'), read back to the
 // first character that ends a name, or between quotes ("name": value), so
@@ -232,7 +258,11 @@ size_t ClosingQuote(const std::string &text, size_t open)
 // - name: value, name:value (a header): to the end of the line, or of the
 //   quotes the header stands in; nothing when the line ends first. So does
 //   an unquoted value after '=' or a quoted name that begins with an
-//   authorization scheme ("Authorization=Basic ...").
+//   authorization scheme ("Authorization=Basic ...");
+// - ("name", value), as Qt prints a map's or a pair's entries: to the
+//   pair's closing bracket.
+// A name may have a key in brackets after it, quoted or not
+// ("params["password"]", "user[pw]").
 // One pass: nothing is read twice, whatever the line holds.
 std::string HideValues(const std::string &text, size_t from, bool line)
 {
@@ -241,7 +271,8 @@ std::string HideValues(const std::string &text, size_t from, bool line)
     size_t copied = 0; // text before this is in out
     for (size_t at = from; at < text.size(); ++at) {
         const char separator = text[at];
-        if (separator != '=' && !(line && separator == ':')) {
+        const bool pair = line && separator == ',' && at > from && IsQuote(text[at - 1]);
+        if (separator != '=' && !(line && separator == ':') && !pair) {
             continue;
         }
         // Names are read back no further than the last hidden value.
@@ -269,8 +300,20 @@ std::string HideValues(const std::string &text, size_t from, bool line)
             while (line && nameStart > lower && (text[nameStart - 1] == ']' || text[nameStart - 1] == ')')) {
                 const char open = text[nameStart - 1] == ']' ? '[' : '(';
                 size_t bracket = nameStart - 1;
-                while (bracket > lower && !EndsName(text[bracket - 1], line)) {
+                if (bracket > lower + 1 && IsQuote(text[bracket - 1])) {
+                    // A quoted key ("params["password"]"): to its opening
+                    // quote, never past another name's '=' or brackets.
+                    const char quote = text[bracket - 1];
                     --bracket;
+                    while (bracket > lower && text[bracket - 1] != quote
+                        && std::strchr("=[]\r\n", text[bracket - 1]) == nullptr) {
+                        --bracket;
+                    }
+                    bracket = bracket > lower && text[bracket - 1] == quote ? bracket - 1 : lower;
+                } else {
+                    while (bracket > lower && !EndsName(text[bracket - 1], line)) {
+                        --bracket;
+                    }
                 }
                 if (bracket <= lower || text[bracket - 1] != open) {
                     break;
@@ -282,13 +325,20 @@ std::string HideValues(const std::string &text, size_t from, bool line)
             }
         }
         if (nameStart == nameEnd || (separator == ':' && !quotedName && IsTagName(text, nameStart))
+            || (pair && !(quotedName && nameStart >= 2 && text[nameStart - 2] == '('))
             || !CLogRedaction::IsSecretName(text.substr(nameStart, nameEnd - nameStart))) {
             continue;
         }
         size_t value = at + 1;
         size_t end = 0;
         if (!line) {
-            end = std::min(text.find_first_of("&;", value), text.size());
+            // Past ';' too: a query's value may hold one (QUrlQuery leaves it).
+            end = std::min(text.find('&', value), text.size());
+        } else if (pair) {
+            while (value < text.size() && IsBlank(text[value])) {
+                ++value;
+            }
+            end = PairEnd(text, value);
         } else {
             if (separator == '=' && value < text.size() && text[value] == '>') {
                 ++value; // "name => value"
@@ -427,18 +477,45 @@ std::string HideElements(const std::string &text)
     return out;
 }
 
+// Whether the text from `begin` to `end` begins as an address
+// ("scheme:/...") or as a query ("name=value...", no blank before the '=').
+bool IsAddressOrQuery(const std::string &text, size_t begin, size_t end)
+{
+    // Only the scheme's or the name's characters are looked at.
+    size_t at = begin;
+    while (at < end && IsSchemeChar(text[at])) {
+        ++at;
+    }
+    if (at + 1 < end && text[at] == ':' && text[at + 1] == '/' && at > begin && SchemeBefore(text, at) == at - begin) {
+        return true;
+    }
+    while (at < end && !IsSpace(text[at]) && !IsQuote(text[at]) && std::strchr("=&<>(),:", text[at]) == nullptr) {
+        ++at;
+    }
+    return at > begin && at < end && text[at] == '=';
+}
+
 } // namespace
 
 bool CLogRedaction::IsSecretName(const std::string &name)
 {
     const std::string plain = Plain(name);
     // A name counts with the brackets after it ("api[key]", "a(token)") and
-    // without them ("p[]", "pw[0]", "sid()", "api_key[a]", "password[a][b]").
+    // without them ("p[]", "pw[0]", "sid()", "api_key[a]", "password[a][b]");
+    // a key in brackets names the value too, quoted or not ("user[pw]",
+    // "params[\"password\"]").
     std::string_view base(plain);
     while (!base.empty() && (base.back() == ']' || base.back() == ')')) {
         const size_t open = base.rfind(base.back() == ']' ? '[' : '(');
         if (open == std::string_view::npos) {
             break;
+        }
+        std::string_view key = base.substr(open + 1, base.size() - open - 2);
+        if (key.size() >= 2 && IsQuote(key.front()) && key.back() == key.front()) {
+            key = key.substr(1, key.size() - 2);
+        }
+        if (!key.empty() && IsSecretPlain(key)) {
+            return true;
         }
         base = base.substr(0, open);
     }
@@ -474,13 +551,22 @@ std::string CLogRedaction::Address(const std::string &address)
 std::string CLogRedaction::Line(const std::string &line)
 {
     // Addresses first, word by word (words end at blanks, quotes and angle
-    // brackets, which are kept as they are).
+    // brackets, which are kept as they are). A quoted address or query (as
+    // Qt prints a QUrl or a QUrlQuery's text, whose values show blanks
+    // decoded) is one address to its closing quote.
     std::string out;
     out.reserve(line.size());
     size_t at = 0;
     while (at < line.size()) {
         const size_t end = std::min(line.find_first_of(" \t\r\n'\"<>", at), line.size());
         if (end == at) {
+            const size_t close = IsQuote(line[at]) ? ClosingQuote(line, at) : at;
+            if (close > at + 1 && IsAddressOrQuery(line, at + 1, close)) {
+                out += line[at];
+                out += Address(line.substr(at + 1, close - at - 1));
+                at = close;
+                continue;
+            }
             out += line[at++];
             continue;
         }

@@ -94,7 +94,10 @@
 /* A store the call needs (users.db, devices.db) was held locked by another
  * program for longer than the library waits when it was opened: the file is
  * left as it is, and the store opens it at the next start of the library (a
- * log-in tries users.db again). The error log names the file. */
+ * log-in tries users.db again). The error log names the file. Also the answer
+ * of a call guarded by a right while users.db cannot be read (another program
+ * holds it past that wait), which no right read earlier answers, and of a
+ * change of users that cannot take users.db: nothing changes. */
 #define TESRA_CLIENT_ERROR_STORE_BUSY (-49)
 /* A setting that could not be saved: its file cannot be written (its disk is
  * full or refuses it); a warning line names the file and the reason. The
@@ -104,6 +107,11 @@
 /* A user's password longer than TESRA_USER_PASSWORD_MAX bytes: the user
  * record cannot carry it whole, so it is refused rather than cut. */
 #define TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG (-51)
+/* A user name that cannot be one: empty, longer than 63 bytes (never cut), or
+ * no folder name the disk of the application folder takes: "/", "\\", "..",
+ * a leading ".", a control character, or a character that disk refuses (exFAT
+ * and FAT refuse : ? " < > | *). */
+#define TESRA_CLIENT_ERROR_USER_NAME_INVALID (-52)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -824,7 +832,8 @@ TESRA_API int Tesra_Client_GetPlaySpeed(int wnd);
 
 /* ---- devices and groups. Texts are UTF-8. The functions that change them
  * need the device-management right (TESRA_RIGHT_DEVICE_MANAGE) of the
- * logged-in user, else TESRA_CLIENT_ERROR_NO_RIGHT. With a cloud account the
+ * logged-in user, else TESRA_CLIENT_ERROR_NO_RIGHT (TESRA_CLIENT_ERROR_STORE_BUSY
+ * while users.db cannot be read). With a cloud account the
  * add, edit and remove functions change the cloud's record first. */
 
 /* Writes or reads "devices.backup" in the folder: the store's result (0 done,
@@ -902,9 +911,17 @@ TESRA_API int Tesra_Client_GetLanDeviceInfo(const char *idText, Tesra_LanDeviceI
  * session to its account as it is now, whatever process of the installation
  * changed it: the rights follow; an account removed, renamed or given another
  * password elsewhere leaves the session without rights until it logs in
- * again. Each such change is told by the event (7, 1) with a text. */
+ * again; a session opened without a password never holds the
+ * client-configuration right. Each such change is told by the event (7, 1)
+ * with a text. While users.db cannot be read (another program holds it past
+ * the library's wait) a call guarded by a right answers
+ * TESRA_CLIENT_ERROR_STORE_BUSY and changes nothing. */
 
-/* accountKind 0: a local user (-8 unknown, -7 wrong password, -38 his folder
+/* accountKind 0: a local user (-8 unknown, -7 wrong password, also an empty
+ * one of an account holding the client-configuration right, which logs in
+ * with a password only: the event (7, 1) tells why, and where no such account
+ * has a password the built-in administrator gets every right and the built-in
+ * password again, as in the first run; -38 his folder
  * is another user's: two users whose names the application folder's disk
  * takes for one, as one blind to letter case does, which an earlier version
  * let in; renaming one of them ends it); 1: a cloud account on `server`
@@ -925,20 +942,26 @@ TESRA_API int Tesra_Client_GetNextUser(Tesra_UserInfo *out);
 /* The new user's id; -1 a null text, -38 the name is in use (also where the
  * application folder's disk takes it for another user's name, as a disk blind
  * to letter case takes "OPDEV" for "opdev": their folders would be one), -51
- * a password longer than TESRA_USER_PASSWORD_MAX bytes, 0 the store refused
- * it (a name that cannot be a folder name among them). */
+ * a password longer than TESRA_USER_PASSWORD_MAX bytes, -52 a name that
+ * cannot be a user's (longer than 63 bytes, or no folder name on that disk),
+ * -15 or -49 as the right is checked (also inside the write, against the
+ * accounts as users.db has them then), 0 the store refused it. An account
+ * added with an empty password and the client-configuration right cannot log
+ * in until it is given a password. */
 TESRA_API int Tesra_Client_AddUser(const char *name, const char *password, int right);
 /* 1 changed; -1 a null text or a failed write, -8 unknown user, -38 the new
  * name belongs to another user (also as AddUser reads it), -45 the last
  * administrator would lose the client-configuration right (checked with the
  * write, against what every program of the installation wrote), -51 a
- * password longer than TESRA_USER_PASSWORD_MAX bytes, -39 a new name for the
+ * password longer than TESRA_USER_PASSWORD_MAX bytes, -52 a new name that
+ * cannot be a user's, -15 or -49 as AddUser has them, -39 a new name for the
  * user logged in here (his folder holds the open stores). A renamed user
  * keeps his folder, his devices, settings and recordings; a user added later
  * under his former name gets none of them. */
 TESRA_API int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right);
 /* 1 removed (with his folder); -1 null name, -8 unknown user, -39 the
- * logged-in user, -45 the last administrator, 0 the store failed. */
+ * logged-in user, -45 the last administrator, -15 or -49 as AddUser has
+ * them, 0 the store failed. */
 TESRA_API int Tesra_Client_RemoveUser(const char *name);
 TESRA_API bool Tesra_Client_CheckUserExist(const char *name);
 

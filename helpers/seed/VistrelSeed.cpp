@@ -100,9 +100,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The first run makes the administrator with the built-in password (the
-    // library's setting, with its default); he takes his own at once.
-    const QString builtIn = CIniFile(QDir(home).filePath(QStringLiteral("config.ini")))
-                                .String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
+    // library's setting, with its default, which an empty value leaves in
+    // force); he takes his own at once.
+    QString builtIn = CIniFile(QDir(home).filePath(QStringLiteral("config.ini")))
+                          .String(QStringLiteral("Security/DefaultAdminPassword"), QString());
+    if (builtIn.isEmpty())
+        builtIn = QStringLiteral("quast");
     Tesra_UserInfo admin {};
     if (Tesra_Client_UserLogin("admin", builtIn.toUtf8().constData(), 0, nullptr) != 1
         || Tesra_Client_GetLoginedUser(&admin) != 1

@@ -14,9 +14,10 @@ using namespace ExportHelpers;
 
 namespace {
 
-bool MayChangeDevices()
+// 0, or the answer of a device change the session may not make now.
+int DeviceChangeRefusal()
 {
-    return HasRight(TESRA_RIGHT_DEVICE_MANAGE);
+    return RightRefusal(TESRA_RIGHT_DEVICE_MANAGE);
 }
 
 bool IsCloudAccount(Tesra_UserInfo *user)
@@ -63,8 +64,8 @@ int Tesra_Client_ImportDevicesDB(const char *folder)
 {
     if (!folder)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     return CDataCenter::Instance()->ImportDevicesDB(Text(folder));
 }
 
@@ -88,8 +89,8 @@ int Tesra_Client_AddGroup(const char *name)
 {
     if (!name)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     return CDataCenter::Instance()->AddGroup(Bytes(name));
 }
 
@@ -97,8 +98,8 @@ int Tesra_Client_EditGroup(int groupId, const char *name)
 {
     if (!name)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     Tesra_DeviceGroupInfo group;
     std::memset(&group, 0, sizeof(group));
     group.ID = groupId;
@@ -108,8 +109,8 @@ int Tesra_Client_EditGroup(int groupId, const char *name)
 
 int Tesra_Client_RemoveGroup(int groupId)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     return CDataCenter::Instance()->DeleteGroup(groupId) ? 1 : 0;
 }
 
@@ -233,8 +234,8 @@ int Tesra_Client_GetLanDeviceInfo(const char *idText, Tesra_LanDeviceInfo *out)
 int Tesra_Client_AddDeviceByIP(const char *address, int port, const char *userName, const char *password, int vendor,
     const char *name, int groupId, int channelCount, int deviceType, int addMode)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     if (TableFull())
         return TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT;
     if (!address || addMode < 0 || addMode > 2)
@@ -272,8 +273,8 @@ int Tesra_Client_AddDeviceByIP(const char *address, int port, const char *userNa
 int Tesra_Client_AddDeviceByID(
     const char *idText, const char *userName, const char *password, int vendor, const char *name, int groupId)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     if (TableFull())
         return TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT;
     QByteArray serial, mac;
@@ -315,8 +316,8 @@ int Tesra_Client_AddDeviceByID(
 int Tesra_Client_AddDeviceByUUID(
     const char *uuid, const char *userName, const char *password, int, const char *name, int groupId)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     if (TableFull())
         return TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT;
     if (!uuid || !*uuid)
@@ -340,8 +341,8 @@ int Tesra_Client_EditDevice(int deviceId, const Tesra_DeviceInfo *record)
 {
     if (!record)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     const auto center = CDataCenter::Instance();
     Tesra_DeviceInfo device;
     // An unknown device is a failure of its own, not the 0 of success.
@@ -387,8 +388,8 @@ int Tesra_Client_EditDeviceByID(const char *idText, const char *userName, const 
 {
     if (!idText || !userName || !password || !name)
         return 0;
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     const auto center = CDataCenter::Instance();
     const DeviceInfoPtr found = center->GetDeviceByID(Text(idText));
     if (!found)
@@ -405,8 +406,8 @@ int Tesra_Client_EditDeviceByID(const char *idText, const char *userName, const 
 
 int Tesra_Client_RemoveDevice(int deviceId)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     const auto center = CDataCenter::Instance();
     Tesra_UserInfo user;
     if (IsCloudAccount(&user)) {
@@ -425,8 +426,8 @@ int Tesra_Client_RemoveDevice(int deviceId)
 
 int Tesra_Client_RemoveDeviceByID(const char *idText)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     if (!idText)
         return 0;
     return CDataCenter::Instance()->RemoveDeviceByID(Text(idText)) ? 1 : 0;
@@ -434,8 +435,8 @@ int Tesra_Client_RemoveDeviceByID(const char *idText)
 
 int Tesra_Client_RemoveAllDevice(void)
 {
-    if (!MayChangeDevices())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = DeviceChangeRefusal())
+        return refused;
     CDataCenter::Instance()->RemoveAllDevice();
     return 1;
 }

@@ -7,14 +7,15 @@
 
 namespace ExportHelpers {
 
-bool HasRight(int right)
+int RightRefusal(int right)
 {
     const auto center = CDataCenter::Instance();
     // The account as it is now, not as it was at the log-in.
-    center->RefreshLoginedUser();
+    if (const int unreadable = center->RefreshLoginedUser())
+        return unreadable;
     Tesra_UserInfo user;
     center->getLoginedUser(&user);
-    return (static_cast<uint32_t>(user.Right) & static_cast<uint32_t>(right)) != 0;
+    return (static_cast<uint32_t>(user.Right) & static_cast<uint32_t>(right)) != 0 ? 0 : TESRA_CLIENT_ERROR_NO_RIGHT;
 }
 
 void CopyOut(char *buffer, int length, const QByteArray &text)

@@ -10,8 +10,11 @@
 
 namespace ExportHelpers {
 
-// Whether the logged-in user holds the right (a TESRA_RIGHT_* bit).
-bool HasRight(int right);
+// 0 when the logged-in user holds the right (a TESRA_RIGHT_* bit) as the
+// accounts are now; else the answer of the call it guards:
+// TESRA_CLIENT_ERROR_NO_RIGHT, or TESRA_CLIENT_ERROR_STORE_BUSY (_DAMAGED)
+// when the accounts cannot be read, never the rights read earlier.
+int RightRefusal(int right);
 
 // A UTF-8 text of the interface; empty for null.
 inline QByteArray Bytes(const char *text)

@@ -75,8 +75,8 @@ int Tesra_Client_TakeOthersRecordings(const char *disk, int action)
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
     // Other accounts' recordings (this installation's included) are theirs:
     // only an account that may configure the client takes or deletes them.
-    if (!ExportHelpers::HasRight(TESRA_RIGHT_CLIENT_CONFIG))
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = ExportHelpers::RightRefusal(TESRA_RIGHT_CLIENT_CONFIG))
+        return refused;
     return CRecordIndexRebuild::TakeNotOwn(pathFromBytes(QByteArray(disk)), userFolder, action == 1);
 }
 

@@ -12,9 +12,11 @@ using namespace ExportHelpers;
 
 namespace {
 
-bool MayChangeUsers()
+// 0, or the answer of a change of users the session may not make now. The
+// store checks the right once more inside the change's write transaction.
+int UserChangeRefusal()
 {
-    return HasRight(TESRA_RIGHT_CLIENT_CONFIG);
+    return RightRefusal(TESRA_RIGHT_CLIENT_CONFIG);
 }
 
 int CopyUser(const UserInfoPtr &user, Tesra_UserInfo *out)
@@ -35,6 +37,32 @@ int UserMissing()
 bool TooLong(const QByteArray &password)
 {
     return password.size() > TESRA_USER_PASSWORD_MAX;
+}
+
+// Whether a name can be a user's: at most 63 bytes (never cut: the name as
+// given would not log in) and a folder name the disk of data/users takes.
+bool FitsAsUserName(const QByteArray &name)
+{
+    return CUserInfoManager::isSafeUserName(name) && CUserInfoManager::diskTakesName(name);
+}
+
+// An account that may configure the client logs in with a password only.
+// Where none of them has one, the built-in administrator gets the built-in
+// password again, as in the first run: the way in.
+int RefuseWithoutPassword(CUserInfoManager &store, const QByteArray &name)
+{
+    QString text = QStringLiteral("The account \"%1\" may configure the client but has no password: it cannot log "
+                                  "in until an administrator gives it one.")
+                       .arg(QString::fromUtf8(name));
+    const QByteArray administrator = store.restoreBuiltInAdministrator();
+    if (!administrator.isEmpty()) {
+        text += QStringLiteral(" No such account had a password: the built-in administrator \"%1\" has every right "
+                               "and the built-in password again (Security/DefaultAdminPassword); log in as him and "
+                               "set a new one.")
+                    .arg(QString::fromUtf8(administrator));
+    }
+    CDataCenter::TellOperator(text);
+    return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
 }
 
 int LoginLocal(const QByteArray &name, const QByteArray &password)
@@ -62,6 +90,8 @@ int LoginLocal(const QByteArray &name, const QByteArray &password)
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
     if (checked != 1)
         return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
+    if (password.isEmpty() && (static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG))
+        return RefuseWithoutPassword(*store, name);
     // His folder, and no former account's of his name; one that is another
     // account's on a disk blind to letter case stays that account's.
     const int claimed = store->claimFolder(user->ID);
@@ -148,6 +178,7 @@ int Tesra_Client_GetLoginedUser(Tesra_UserInfo *out)
     if (!out)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     const auto center = CDataCenter::Instance();
+    // Users.db unreadable: the session as it was, which no guarded call trusts.
     center->RefreshLoginedUser();
     center->getLoginedUser(out);
     return 1;
@@ -179,11 +210,13 @@ int Tesra_Client_AddUser(const char *name, const char *password, int right)
 {
     if (!name || !password)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeUsers())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = UserChangeRefusal())
+        return refused;
     // Never cut: the password as given would not log in.
     if (TooLong(Bytes(password)))
         return TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG;
+    if (!FitsAsUserName(Bytes(name)))
+        return TESRA_CLIENT_ERROR_USER_NAME_INVALID;
     const auto center = CDataCenter::Instance();
     if (center->GetUserByName(Bytes(name)))
         return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
@@ -193,7 +226,7 @@ int Tesra_Client_AddUser(const char *name, const char *password, int right)
     copyTextField(user.Password, sizeof(user.Password), Bytes(password));
     user.Type = 1;
     user.Right = right;
-    const int id = center->InsertUser(&user);
+    const int id = center->InsertUser(&user, TESRA_RIGHT_CLIENT_CONFIG);
     std::memset(user.Password, 0, sizeof(user.Password));
     if (id != 0)
         return id;
@@ -210,10 +243,12 @@ int Tesra_Client_EditUser(const char *name, const char *newName, const char *new
 {
     if (!name || !newName || !newPassword)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeUsers())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = UserChangeRefusal())
+        return refused;
     if (TooLong(Bytes(newPassword)))
         return TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG;
+    if (Bytes(newName) != Bytes(name) && !FitsAsUserName(Bytes(newName)))
+        return TESRA_CLIENT_ERROR_USER_NAME_INVALID;
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(Bytes(name));
     if (!user)
@@ -229,7 +264,7 @@ int Tesra_Client_EditUser(const char *name, const char *newName, const char *new
     // to pass it back.
     copyTextField(record.Password, sizeof(record.Password), Bytes(newPassword));
     record.Right = right;
-    const int result = center->UpdateUser(user->ID, &record);
+    const int result = center->UpdateUser(user->ID, &record, TESRA_RIGHT_CLIENT_CONFIG);
     if (result == -2)
         return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
     // 0: the row was written but the user was not in memory.
@@ -240,13 +275,13 @@ int Tesra_Client_RemoveUser(const char *name)
 {
     if (!name)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!MayChangeUsers())
-        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (const int refused = UserChangeRefusal())
+        return refused;
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(Bytes(name));
     if (!user)
         return UserMissing();
-    return center->DeleteUserByName(Bytes(name));
+    return center->DeleteUserByName(Bytes(name), TESRA_RIGHT_CLIENT_CONFIG);
 }
 
 bool Tesra_Client_CheckUserExist(const char *name)

@@ -761,13 +761,48 @@ int CDataCenter::CloudRights()
         CLibSettings::CloudAdministersLocalUsers() ? all : all & ~static_cast<uint32_t>(TESRA_RIGHT_CLIENT_CONFIG));
 }
 
-void CDataCenter::RefreshLoginedUser()
+CDataCenter::SessionVerdict CDataCenter::JudgeSession(
+    const Tesra_UserInfo &session, const QByteArray &seen, const CUserInfoManager::AccountRow &row)
+{
+    SessionVerdict verdict;
+    verdict.stored = row.stored;
+    verdict.rights = session.Right;
+    const QString name = fieldText(session.Name, sizeof(session.Name));
+    const QByteArray password = fieldBytes(session.Password, sizeof(session.Password));
+    if (!row.found) {
+        verdict.ended = true;
+        verdict.notice
+            = QStringLiteral("The account \"%1\" was removed by an administrator: this session has no rights "
+                             "any more; log in again.")
+                  .arg(name);
+    } else if (row.name != fieldBytes(session.Name, sizeof(session.Name))) {
+        verdict.ended = true;
+        verdict.notice = QStringLiteral("The account \"%1\" was renamed to \"%2\" by an administrator: this session "
+                                        "has no rights any more; log in again.")
+                             .arg(name, QString::fromUtf8(row.name));
+    } else if (row.stored != seen && verifyUserPassword(row.stored, password) == UserPasswordCheck::Mismatch) {
+        verdict.ended = true;
+        verdict.notice = QStringLiteral("The password of the account \"%1\" was changed: this session has no rights "
+                                        "any more; log in again.")
+                             .arg(name);
+    } else {
+        // Opened without a password: never with the right to configure the
+        // client, which no account holds without one.
+        verdict.rights = password.isEmpty() ? row.right & ~TESRA_RIGHT_CLIENT_CONFIG : row.right;
+        if (verdict.rights != session.Right)
+            verdict.notice
+                = QStringLiteral("The rights of the account \"%1\" were changed by an administrator.").arg(name);
+    }
+    return verdict;
+}
+
+int CDataCenter::RefreshLoginedUser()
 {
     Tesra_UserInfo current;
     {
         QMutexLocker lock(&m_userMutex);
         if (m_user.ID == 0 || m_sessionEnded)
-            return;
+            return 0;
         current = m_user;
     }
     QString notice;
@@ -781,56 +816,75 @@ void CDataCenter::RefreshLoginedUser()
         }
     } else if (current.AccountType == 0) {
         const auto store = CUserInfoManager::Instance();
-        // Without users.db nothing can be checked: the session stays as it is.
-        if (store->unavailable() != 0 || !store->readAllUsers())
-            return;
+        // Without the accounts as they are now nothing is checked, and no
+        // right is answered from what was read earlier.
+        if (const int unavailable = store->unavailable())
+            return unavailable;
+        if (!store->readAllUsers())
+            return TESRA_CLIENT_ERROR_STORE_BUSY;
         QMutexLocker check(&m_sessionCheckMutex);
         QByteArray seen;
         {
             QMutexLocker lock(&m_userMutex);
             if (m_user.ID != current.ID || m_user.AccountType != 0 || m_sessionEnded)
-                return;
+                return 0;
             current = m_user;
             seen = m_sessionPassword;
         }
-        const QString name = fieldText(current.Name, sizeof(current.Name));
-        const UserInfoPtr row = store->getUserById(current.ID);
-        const QByteArray stored = store->storedPassword(current.ID);
-        bool ended = false;
-        int rights = current.Right;
-        if (!row) {
-            ended = true;
-            notice = QStringLiteral("The account \"%1\" was removed by an administrator: this session has no rights "
-                                    "any more; log in again.")
-                         .arg(name);
-        } else if (fieldBytes(row->Name, sizeof(row->Name)) != fieldBytes(current.Name, sizeof(current.Name))) {
-            ended = true;
-            notice = QStringLiteral("The account \"%1\" was renamed to \"%2\" by an administrator: this session has "
-                                    "no rights any more; log in again.")
-                         .arg(name, fieldText(row->Name, sizeof(row->Name)));
-        } else if (stored != seen
-            && verifyUserPassword(stored, fieldBytes(current.Password, sizeof(current.Password)))
-                == UserPasswordCheck::Mismatch) {
-            ended = true;
-            notice = QStringLiteral("The password of the account \"%1\" was changed: this session has no rights any "
-                                    "more; log in again.")
-                         .arg(name);
-        } else if (row->Right != current.Right) {
-            rights = row->Right;
-            notice = QStringLiteral("The rights of the account \"%1\" were changed by an administrator.").arg(name);
+        CUserInfoManager::AccountRow row;
+        if (const UserInfoPtr user = store->getUserById(current.ID)) {
+            row.found = true;
+            row.name = fieldBytes(user->Name, sizeof(user->Name));
+            row.right = user->Right;
         }
+        row.stored = store->storedPassword(current.ID);
+        const SessionVerdict verdict = JudgeSession(current, seen, row);
+        notice = verdict.notice;
         QMutexLocker lock(&m_userMutex);
         if (m_user.ID != current.ID || m_user.AccountType != 0)
-            return;
-        m_sessionPassword = stored;
-        m_user.Right = ended ? 0 : rights;
-        m_sessionEnded = ended;
+            return 0;
+        m_sessionPassword = verdict.stored;
+        m_user.Right = verdict.ended ? 0 : verdict.rights;
+        m_sessionEnded = verdict.ended;
     }
-    if (notice.isEmpty())
-        return;
-    qCInfo(lcCore).noquote() << notice;
-    const QByteArray utf8 = notice.toUtf8();
+    if (!notice.isEmpty())
+        TellOperator(notice);
+    return 0;
+}
+
+void CDataCenter::TellOperator(const QString &text)
+{
+    qCInfo(lcCore).noquote() << text;
+    const QByteArray utf8 = text.toUtf8();
     RaiseEvent(TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()), 0, 0);
+}
+
+CUserInfoManager::Caller CDataCenter::SessionCaller(int right)
+{
+    if (right == 0)
+        return CUserInfoManager::Caller();
+    Tesra_UserInfo session;
+    QByteArray seen;
+    bool ended = false;
+    {
+        QMutexLocker lock(&m_userMutex);
+        session = m_user;
+        seen = m_sessionPassword;
+        ended = m_sessionEnded;
+    }
+    CUserInfoManager::Caller caller;
+    caller.id = session.AccountType == 0 ? session.ID : 0;
+    caller.check = [session, seen, ended, right](const CUserInfoManager::AccountRow &row) {
+        bool holds = false;
+        if (session.AccountType == 1) {
+            holds = (static_cast<uint32_t>(CloudRights()) & static_cast<uint32_t>(right)) != 0;
+        } else if (session.AccountType == 0 && session.ID != 0 && !ended) {
+            const SessionVerdict verdict = JudgeSession(session, seen, row);
+            holds = !verdict.ended && (static_cast<uint32_t>(verdict.rights) & static_cast<uint32_t>(right)) != 0;
+        }
+        return holds ? 0 : TESRA_CLIENT_ERROR_NO_RIGHT;
+    };
+    return caller;
 }
 
 void CDataCenter::LogOutUserDevices()
@@ -949,12 +1003,12 @@ UserInfoPtr CDataCenter::GetNextUser()
     return CUserInfoManager::Instance()->getNextUser();
 }
 
-int CDataCenter::InsertUser(const Tesra_UserInfo *user)
+int CDataCenter::InsertUser(const Tesra_UserInfo *user, int sessionRight)
 {
-    return CUserInfoManager::Instance()->insertUser(user);
+    return CUserInfoManager::Instance()->insertUser(user, SessionCaller(sessionRight));
 }
 
-int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
+int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user, int sessionRight)
 {
     if (!user)
         return -1;
@@ -968,23 +1022,26 @@ int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
             && fieldBytes(m_user.Name, sizeof(m_user.Name)) != fieldBytes(user->Name, sizeof(user->Name)))
             return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
     }
-    // The store checks that somebody keeps the right to manage the users
-    // together with its write, against what every program wrote.
-    const int result = store->updateUser(userId, user, true);
+    // The store checks the caller's right and that somebody keeps the right
+    // to manage the users together with its write, against what every
+    // program wrote.
+    const int result = store->updateUser(userId, user, true, SessionCaller(sessionRight));
     if (result == 0 || result == 1) {
         // The session of this account has what it was just given.
         QMutexLocker lock(&m_userMutex);
         if (m_user.AccountType == 0 && m_user.ID == userId && !m_sessionEnded) {
-            m_user.Right = user->Right;
             if (user->Password[0] != '\0')
                 std::memcpy(m_user.Password, user->Password, sizeof(m_user.Password));
+            // As JudgeSession has it: a session without a password never
+            // holds the right to configure the client.
+            m_user.Right = m_user.Password[0] != '\0' ? user->Right : user->Right & ~TESRA_RIGHT_CLIENT_CONFIG;
             m_sessionPassword = store->storedPassword(userId);
         }
     }
     return result;
 }
 
-int CDataCenter::DeleteUserByName(const QByteArray &name)
+int CDataCenter::DeleteUserByName(const QByteArray &name, int sessionRight)
 {
     const auto store = CUserInfoManager::Instance();
     QMutexLocker login(&m_loginMutex);
@@ -994,7 +1051,7 @@ int CDataCenter::DeleteUserByName(const QByteArray &name)
         if (m_user.AccountType == 0 && fieldBytes(m_user.Name, sizeof(m_user.Name)) == name)
             return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
     }
-    return store->deleteUserKeepingAdministrator(name);
+    return store->deleteUserKeepingAdministrator(name, SessionCaller(sessionRight));
 }
 
 // ---------------------------------------------------------------- schedule

@@ -228,31 +228,44 @@ public:
     bool SetLoginedUser(const Tesra_UserInfo &user, const QByteArray &storedPassword = QByteArray());
     int GetUserPower(int bit) const;
     // Holds the session to its account as it is now, whatever process of the
-    // installation changed it: a local account's rights follow users.db; an
-    // account removed, renamed or given another password elsewhere leaves the
-    // session without rights until a log-in again. A cloud account's rights
-    // follow the local administrator's grant (CloudRights). The host is told
-    // each change by TESRA_TEXT_FOR_OPERATOR. Called by every guarded export.
-    void RefreshLoginedUser();
+    // installation changed it: a local account's rights follow users.db
+    // (without the client-configuration right for a session opened without a
+    // password); an account removed, renamed or given another password
+    // elsewhere leaves the session without rights until a log-in again. A
+    // cloud account's rights follow the local administrator's grant
+    // (CloudRights). The host is told each change by TESRA_TEXT_FOR_OPERATOR.
+    // Called by every guarded export. 0, or when users.db cannot be read
+    // (another program holds it, it is damaged) the answer of a guarded call,
+    // TESRA_CLIENT_ERROR_STORE_BUSY or _DAMAGED: the session then stays as it
+    // was, and no right may be taken from it.
+    int RefreshLoginedUser();
     // The rights of a cloud account's session: every right but the
     // client-configuration one, unless the local administrator granted it.
     static int CloudRights();
+    // The event TESRA_TEXT_FOR_OPERATOR with the text (and a log line); no
+    // lock of this object may be held.
+    static void TellOperator(const QString &text);
     QString GetUserFolder() const { return UserFolder(); }
 
     // ---- users (the user store)
     UserInfoPtr GetUserByName(const QByteArray &name);
     UserInfoPtr GetFirstUser();
     UserInfoPtr GetNextUser();
-    int InsertUser(const Tesra_UserInfo *user);
+    // The changes of users. With sessionRight (a TESRA_RIGHT_* bit) the
+    // logged-in session must hold it, checked inside the store's write
+    // transaction against its account as users.db has it then: else
+    // TESRA_CLIENT_ERROR_NO_RIGHT and nothing changes. 0 asks no right.
+    // The store's result: the new id, 0 failed, TESRA_CLIENT_ERROR_STORE_BUSY.
+    int InsertUser(const Tesra_UserInfo *user, int sessionRight = 0);
     // The store's result (1 updated, 0 updated in the file only, -1 failed,
     // -2 the name is another user's), or TESRA_CLIENT_ERROR_LAST_ADMIN when
     // the last user holding the client-configuration right would lose it.
-    int UpdateUser(int userId, const Tesra_UserInfo *user);
+    int UpdateUser(int userId, const Tesra_UserInfo *user, int sessionRight = 0);
     // 1 deleted (with his folder), 0 failed, TESRA_CLIENT_ERROR_USER_LOGGED_IN
     // for the logged-in user of a local account, whose folder and open
     // stores stay, TESRA_CLIENT_ERROR_LAST_ADMIN for the last user holding
     // the client-configuration right.
-    int DeleteUserByName(const QByteArray &name);
+    int DeleteUserByName(const QByteArray &name, int sessionRight = 0);
 
     // ---- schedule of the schedule program (the schedule store)
     bool IsSkedraDevice(int deviceId);
@@ -340,6 +353,23 @@ private:
     // The host's event callback, for the store sessions.
     static void RaiseEvent(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6);
+    // What becomes of a local session (opened with its Password, which saw
+    // the stored value `seen`) whose account users.db has as `row`: whether
+    // it ended (the account removed, renamed or given another password) and
+    // the text for the operator, or its rights now. Slow only where the
+    // stored value changed: the password is tried with it.
+    struct SessionVerdict
+    {
+        bool ended = false;
+        int rights = 0;
+        QString notice;
+        QByteArray stored;
+    };
+    static SessionVerdict JudgeSession(
+        const Tesra_UserInfo &session, const QByteArray &seen, const CUserInfoManager::AccountRow &row);
+    // The test of the logged-in session for a change of users: it must hold
+    // `right` as its account is inside the change's transaction; no test for 0.
+    CUserInfoManager::Caller SessionCaller(int right);
     // Sets one of the saved paths (loading the others first) and saves all four.
     bool SetSavedPath(CPathSettings::Path which, const QString &path);
     static bool KeyIsOfDevice(const QString &key, int deviceId);

@@ -56,6 +56,14 @@ bool HashField(const char *field, size_t size, QString *hash)
     return true;
 }
 
+// Whether a statement failed because another connection holds users.db.
+bool IsBusy(const QSqlError &error)
+{
+    // The primary result code; an extended one carries it in its low byte.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
 // A write transaction of users.db, taken at once (BEGIN IMMEDIATE): what
 // another program writes meanwhile waits for it, up to the connection's busy
 // time-out, and then sees what it wrote. Rolled back unless committed.
@@ -67,8 +75,10 @@ public:
     {
         QSqlQuery q(m_db);
         m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!m_open)
+        if (!m_open) {
+            m_busy = IsBusy(q.lastError());
             qCWarning(lcStores) << "users.db could not be taken for a change:" << q.lastError().text();
+        }
     }
     ~CWriteTransaction()
     {
@@ -85,16 +95,21 @@ public:
             return false;
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
+            m_busy = IsBusy(q.lastError());
             qCWarning(lcStores) << "a change of users.db could not be written:" << q.lastError().text();
             return false;
         }
         m_open = false;
         return true;
     }
+    // The answer of a change that failed to begin or to commit: busy when
+    // another program held users.db, else `otherwise`.
+    int refusal(int otherwise) const { return m_busy ? TESRA_CLIENT_ERROR_STORE_BUSY : otherwise; }
 
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+    bool m_busy = false;
 };
 
 // The record as the table in memory keeps it: never with a password.
@@ -136,6 +151,17 @@ bool CUserInfoManager::isSafeUserName(const QByteArray &name)
     }
     // Names are UTF-8 text: a malformed sequence is no name.
     return QString::fromUtf8(name).toUtf8() == name;
+}
+
+bool CUserInfoManager::diskTakesName(const QByteArray &name)
+{
+    // A folder of the name in a folder of its own, whose name starts with
+    // ".", which no user name does.
+    QTemporaryDir probe(UsersFolder() + QStringLiteral("/.names-XXXXXX"));
+    if (!probe.isValid() || QDir().mkdir(probe.filePath(QString::fromUtf8(name))))
+        return true;
+    // Refused: for the name, unless the disk takes no folder at all now.
+    return !QDir().mkdir(probe.filePath(QStringLiteral("n")));
 }
 
 CUserInfoManager::CUserInfoManager()
@@ -478,7 +504,7 @@ bool CUserInfoManager::nameBelongsToOther(const QString &name, int id)
     return q.exec() && q.next();
 }
 
-int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
+int CUserInfoManager::insertUser(const Tesra_UserInfo *record, const Caller &caller)
 {
     if (!record)
         return 0;
@@ -492,7 +518,11 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
     {
         QMutexLocker sql(&m_connection->StatementLock());
         CWriteTransaction transaction(db());
-        if (!transaction.isOpen() || folderIsAnothersLocked(name, 0))
+        if (!transaction.isOpen())
+            return transaction.refusal(0);
+        if (const int refused = callerRefusalLocked(caller))
+            return refused;
+        if (folderIsAnothersLocked(name, 0))
             return 0;
         QSqlQuery q(db());
         q.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?,?,?)"));
@@ -513,7 +543,7 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         q.exec();
         q.finish();
         if (!transaction.commit())
-            return 0;
+            return transaction.refusal(0);
     }
     auto copy = WithoutPassword(*record);
     copy->ID = id;
@@ -522,6 +552,29 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
     m_users[id] = std::move(copy);
     m_hashes[id] = hex.toLatin1();
     return id;
+}
+
+int CUserInfoManager::callerRefusalLocked(const Caller &caller)
+{
+    if (!caller.check)
+        return 0;
+    AccountRow row;
+    if (caller.id > 0) {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT Name, Password, Right FROM Users WHERE ID=?"));
+        q.addBindValue(caller.id);
+        // The accounts cannot be read: nothing is answered from earlier rights.
+        if (!q.exec())
+            return TESRA_CLIENT_ERROR_STORE_BUSY;
+        if (q.next()) {
+            row.found = true;
+            row.name = q.value(0).toString().toUtf8();
+            row.stored = q.value(1).toString().toLatin1();
+            row.right = q.value(2).toInt();
+        }
+    }
+    return caller.check(row);
 }
 
 int CUserInfoManager::isLastAdministratorLocked(int id)
@@ -543,7 +596,7 @@ int CUserInfoManager::isLastAdministratorLocked(int id)
     return holds && !others ? 1 : 0;
 }
 
-int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record, bool keepAdministrator)
+int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record, bool keepAdministrator, const Caller &caller)
 {
     if (!record)
         return -1;
@@ -561,7 +614,9 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record, bool keep
         QMutexLocker sql(&m_connection->StatementLock());
         CWriteTransaction transaction(db());
         if (!transaction.isOpen())
-            return -1;
+            return transaction.refusal(-1);
+        if (const int refused = callerRefusalLocked(caller))
+            return refused;
         // Decided here, not from the driver's wording of the UNIQUE failure.
         if (nameBelongsToOther(nameText, id))
             return -2;
@@ -616,7 +671,7 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record, bool keep
         q.finish();
         if (!transaction.commit()) {
             moveBack();
-            return -1;
+            return transaction.refusal(-1);
         }
     }
     QMutexLocker lock(&m_userLock);
@@ -646,15 +701,15 @@ void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it, c
 
 bool CUserInfoManager::deleteUserByName(const QByteArray &name)
 {
-    return deleteUser(name, false) == 1;
+    return deleteUser(name, false, Caller()) == 1;
 }
 
-int CUserInfoManager::deleteUserKeepingAdministrator(const QByteArray &name)
+int CUserInfoManager::deleteUserKeepingAdministrator(const QByteArray &name, const Caller &caller)
 {
-    return deleteUser(name, true);
+    return deleteUser(name, true, caller);
 }
 
-int CUserInfoManager::deleteUser(const QByteArray &name, bool keepAdministrator)
+int CUserInfoManager::deleteUser(const QByteArray &name, bool keepAdministrator, const Caller &caller)
 {
     Identity identity;
     int id = 0;
@@ -662,7 +717,9 @@ int CUserInfoManager::deleteUser(const QByteArray &name, bool keepAdministrator)
         QMutexLocker sql(&m_connection->StatementLock());
         CWriteTransaction transaction(db());
         if (!transaction.isOpen())
-            return 0;
+            return transaction.refusal(0);
+        if (const int refused = callerRefusalLocked(caller))
+            return refused;
         QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT ID FROM Users WHERE Name=?"));
         q.addBindValue(QString::fromUtf8(name));
@@ -693,7 +750,7 @@ int CUserInfoManager::deleteUser(const QByteArray &name, bool keepAdministrator)
         }
         q.finish();
         if (!transaction.commit())
-            return 0;
+            return transaction.refusal(0);
     }
     QMutexLocker lock(&m_userLock);
     for (auto it = m_users.begin(); it != m_users.end(); ++it) {
@@ -902,4 +959,65 @@ int CUserInfoManager::checkUserRight(const QByteArray &name, int bits)
     if (!user)
         return -8;
     return static_cast<int>(static_cast<int16_t>(bits)) & user->Right;
+}
+
+QByteArray CUserInfoManager::restoreBuiltInAdministrator()
+{
+    if (unavailable() != 0)
+        return QByteArray();
+    const QByteArray hash = hashUserPassword(CLibSettings::DefaultAdminPassword().toUtf8());
+    if (hash.isEmpty())
+        return QByteArray();
+    QByteArray name;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        CWriteTransaction transaction(db());
+        if (!transaction.isOpen())
+            return QByteArray();
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT Password FROM Users WHERE (Right & ?)<>0"));
+        q.addBindValue(TESRA_RIGHT_CLIENT_CONFIG);
+        if (!q.exec())
+            return QByteArray();
+        std::vector<QByteArray> stored;
+        while (q.next())
+            stored.push_back(q.value(0).toString().toLatin1());
+        q.finish();
+        // One of them has a password: he can give the others theirs.
+        for (const QByteArray &value : stored) {
+            if (verifyUserPassword(value, QByteArray()) == UserPasswordCheck::Mismatch)
+                return QByteArray();
+        }
+        int id = 0;
+        if (q.exec(QStringLiteral("SELECT ID, Name FROM Users WHERE Type=0 ORDER BY ID")) && q.next()) {
+            id = q.value(0).toInt();
+            name = q.value(1).toString().toUtf8();
+        }
+        q.finish();
+        if (id > 0) {
+            q.prepare(QStringLiteral("UPDATE Users SET Password=?, Right=65535 WHERE ID=?"));
+            q.addBindValue(QString::fromLatin1(hash));
+            q.addBindValue(id);
+        } else {
+            name = QByteArrayLiteral("admin");
+            q.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES('admin',?, 0, 65535)"));
+            q.addBindValue(QString::fromLatin1(hash));
+        }
+        if (!q.exec())
+            return QByteArray();
+        if (id == 0) {
+            const QVariant made = q.lastInsertId();
+            q.prepare(QStringLiteral("INSERT OR REPLACE INTO Accounts (ID, Uid, Named) VALUES (?,?,NULL)"));
+            q.addBindValue(made);
+            q.addBindValue(AccountMark::NewId());
+            q.exec();
+        }
+        q.finish();
+        if (!transaction.commit())
+            return QByteArray();
+    }
+    qCWarning(lcStores) << "no account that may configure the client had a password: the built-in administrator"
+                        << QString::fromUtf8(name) << "has every right and the built-in password again";
+    readAllUsers();
+    return name;
 }

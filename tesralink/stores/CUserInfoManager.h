@@ -17,9 +17,12 @@
 // users (isBusy(); its calls answer TESRA_CLIENT_ERROR_STORE_BUSY) until
 // reopenIfBusy() makes it anew, which a log-in does.
 //
-// User names become folder names (data/users/<name>): a name with "/", "\",
-// "..", a leading "." or a control character is refused, and a user's folder
-// is only removed when it lies inside data/users. A name whose folder would be
+// User names become folder names (data/users/<name>): a name longer than 63
+// bytes, with "/", "\", "..", a leading "." or a control character is
+// refused, and the exports also refuse one the disk that holds data/users
+// cannot take as a folder name (diskTakesName: exFAT and FAT refuse
+// : ? " < > | *); a user's folder is only removed when it lies inside
+// data/users. A name whose folder would be
 // another account's on the disk that holds data/users (one blind to letter
 // case, as exFAT and FAT, takes "OPDEV" for "opdev") is refused as a name in
 // use; where the disk tells them apart both are accounts of their own.
@@ -41,11 +44,14 @@
 // go, whatever happens to the table meanwhile.
 //
 // Every program of the installation changes users.db: an add, edit or delete
-// checks what it must (a name in use, the last holder of the
-// client-configuration right) and writes in one write transaction of the
-// file, taken before the checks, so that another program's change waits for
-// it and then sees its result. A password is hashed before, so the file is
-// held only for the statements.
+// checks what it must (the right of the account asking for it, a name in use,
+// the last holder of the client-configuration right) and writes in one write
+// transaction of the file, taken before the checks, so that another
+// program's change waits for it and then sees its result. A password is
+// hashed before, so the file is held only for the statements; the right is
+// checked in the transaction, so one cut meanwhile counts. A change the file
+// cannot be taken for (another program holds it past the busy time-out)
+// answers TESRA_CLIENT_ERROR_STORE_BUSY.
 #pragma once
 
 #include "TesraLink.h"
@@ -56,6 +62,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,6 +73,28 @@ template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
 
 using UserInfoPtr = std::shared_ptr<const Tesra_UserInfo>;
+
+// The account of a session that asks for a change of users, as users.db has
+// it inside the change's write transaction.
+struct UserAccountRow
+{
+    bool found = false;
+    QByteArray name;
+    // The stored password value.
+    QByteArray stored;
+    int right = 0;
+};
+
+// Who asks for a change of users: the id of his local account (0 for none, as
+// a cloud session has) and the test of his right, run inside the change's
+// write transaction on his row as users.db has it then: 0 lets the change go
+// on, anything else is its answer. Without a test the change is the store's
+// own.
+struct UserChangeCaller
+{
+    int id = 0;
+    std::function<int(const UserAccountRow &row)> check;
+};
 
 class CUserInfoManager : public QObject
 {
@@ -80,6 +109,13 @@ public:
 
     // Whether a name may be a user's name (and so a folder name).
     static bool isSafeUserName(const QByteArray &name);
+    // Whether the disk of data/users takes the name as a folder's (exFAT and
+    // FAT refuse : ? " < > | *): the disk itself is asked. True where it
+    // cannot be asked.
+    static bool diskTakesName(const QByteArray &name);
+
+    using AccountRow = UserAccountRow;
+    using Caller = UserChangeCaller;
 
     // Whether users.db was found damaged: the store has no users.
     bool isDamaged() const;
@@ -94,18 +130,25 @@ public:
     static std::shared_ptr<CUserInfoManager> reopenIfBusy();
 
     // The new user's id, 0 on failure (a name in use, also as a folder, or not
-    // allowed among them), unavailable() without users.db.
-    int insertUser(const Tesra_UserInfo *record);
+    // allowed among them), unavailable() without users.db,
+    // TESRA_CLIENT_ERROR_STORE_BUSY when users.db cannot be taken, or the
+    // caller's refusal.
+    int insertUser(const Tesra_UserInfo *record, const Caller &caller = Caller());
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
     // new name belongs to another user (also as a folder), unavailable()
-    // without users.db. An empty Password keeps the user's password. With
-    // keepAdministrator, TESRA_CLIENT_ERROR_LAST_ADMIN when the user is the
-    // last holder of the client-configuration right and the record has it not.
-    int updateUser(int id, const Tesra_UserInfo *record, bool keepAdministrator = false);
+    // without users.db, TESRA_CLIENT_ERROR_STORE_BUSY when users.db cannot be
+    // taken, or the caller's refusal. An empty Password keeps the user's
+    // password. With keepAdministrator, TESRA_CLIENT_ERROR_LAST_ADMIN when the
+    // user is the last holder of the client-configuration right and the
+    // record has it not.
+    int updateUser(
+        int id, const Tesra_UserInfo *record, bool keepAdministrator = false, const Caller &caller = Caller());
     bool deleteUserByName(const QByteArray &name);
     // As deleteUserByName: 1 deleted, 0 failed, TESRA_CLIENT_ERROR_LAST_ADMIN
-    // for the last holder of the client-configuration right, who stays.
-    int deleteUserKeepingAdministrator(const QByteArray &name);
+    // for the last holder of the client-configuration right, who stays,
+    // TESRA_CLIENT_ERROR_STORE_BUSY when users.db cannot be taken, or the
+    // caller's refusal.
+    int deleteUserKeepingAdministrator(const QByteArray &name, const Caller &caller = Caller());
     // Whether data/users/<name> is, on the disk that holds it, the folder of
     // a user other than the user id (whose name may differ only in letter
     // case there).
@@ -125,6 +168,14 @@ public:
     int checkUserPassword(const QByteArray &name, const QByteArray &password);
     // -8 no such user, else the bits (as a signed 16-bit value) AND the user's Right.
     int checkUserRight(const QByteArray &name, int bits);
+    // The way in when no account that may configure the client has a
+    // password (none of them can log in): the built-in administrator (the
+    // user of type 0, made as the first run makes him where there is none)
+    // gets every right and the built-in password again, as in the first run.
+    // His name; empty when nothing was changed (an account with the right has
+    // a password, or users.db cannot be written). Slow: each such account's
+    // stored hash is tried with the empty password.
+    QByteArray restoreBuiltInAdministrator();
     // Empties a folder (links are removed, never followed); false when missing.
     static bool removeFolder(const QString &path);
 
@@ -176,7 +227,10 @@ private:
     // client-configuration right in users.db; the caller holds the write
     // transaction. -1 when the file cannot tell.
     int isLastAdministratorLocked(int id);
-    int deleteUser(const QByteArray &name, bool keepAdministrator);
+    int deleteUser(const QByteArray &name, bool keepAdministrator, const Caller &caller);
+    // The caller's test on his row as users.db has it now; the caller holds
+    // the write transaction. 0 when the change may go on.
+    int callerRefusalLocked(const Caller &caller);
     // Moves the folder of a renamed account; false when it could not.
     bool moveUserFolder(int id, const QByteArray &from, const QByteArray &to);
     QSqlDatabase db();

@@ -400,15 +400,24 @@ QString OwnerText(const Tag &tag)
     QString account = tag.account.isEmpty() ? QStringLiteral("every account of its installation")
                                             : QStringLiteral("account %1").arg(tag.account);
     const QString folder = CStoreSession::Current()->UserFolder();
-    if (!tag.account.isEmpty() && tag.account == AccountOf(folder) && !IsOfAccount(tag, folder)) {
-        // Of this installation (this machine and folder, or its id where the
-        // machine had none): an account since removed that had the name;
-        // elsewhere, another installation's own account of that name.
-        const bool here = !tag.machine.isEmpty()
-            ? tag.machine == MachineName() && IsThisSystemsSeat(tag.seat)
-            : !tag.installation.isEmpty() && tag.installation == CLibSettings::InstallationId(false);
-        account += here ? QStringLiteral(" (an earlier account of that name)")
-                        : QStringLiteral(" (another installation's account of that name)");
+    if (!tag.account.isEmpty() && tag.account == AccountOf(folder)) {
+        if (!IsOfAccount(tag, folder)) {
+            // Of this installation (this machine and folder, or its id where
+            // the machine had none): an account since removed that had the
+            // name; elsewhere, another installation's own account of that name.
+            const bool here = !tag.machine.isEmpty()
+                ? tag.machine == MachineName() && IsThisSystemsSeat(tag.seat)
+                : !tag.installation.isEmpty() && tag.installation == CLibSettings::InstallationId(false);
+            account += here ? QStringLiteral(" (an earlier account of that name)")
+                            : QStringLiteral(" (another installation's account of that name)");
+        } else if (tag.accountId.isEmpty() && !tag.installation.isEmpty()) {
+            // Tagged before accounts had identities, it goes by the name
+            // alone: one of another installation (its id tells) is that
+            // installation's account of the name.
+            const QString ours = CLibSettings::InstallationId(false);
+            if (!ours.isEmpty() && tag.installation != ours)
+                account += QStringLiteral(" (another installation's account of that name)");
+        }
     }
     parts.append(account);
     QString machine = !tag.host.isEmpty() ? QStringLiteral("machine %1").arg(tag.host)

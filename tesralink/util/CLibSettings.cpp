@@ -193,7 +193,10 @@ QByteArray CLibSettings::Key(CipherKey which)
 
 QString CLibSettings::DefaultAdminPassword()
 {
-    return AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
+    const QString built = QStringLiteral("quast");
+    // Empty counts as unset: no administrator is made without a password.
+    const QString set = AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), built);
+    return set.isEmpty() ? built : set;
 }
 
 bool CLibSettings::CloudAdministersLocalUsers()

@@ -70,7 +70,7 @@ public:
     // 16 hexadecimal digits, else the default.
     static QByteArray Key(CipherKey which);
     // Security/DefaultAdminPassword: the password of the administrator made on
-    // the first run.
+    // the first run; an empty value counts as unset.
     static QString DefaultAdminPassword();
     // Cloud/AppId, Cloud/AppKey, Cloud/AppSecret (index 0..2): 32 lower-case
     // hexadecimal digits each.

@@ -220,10 +220,10 @@ TEST(LogRedaction, BracketedShortNamesAndEverySectionOfAnElementGo)
         { "http://127.0.0.2/a?p[]=S&pw[0]=T&sid()=U&password[a][b]=V&p%5B%5D=W&user[0][]=admin&ip[0]=1",
             "http://127.0.0.2/a?p[]=***&pw[0]=***&sid()=***&password[a][b]=***&p%5B%5D=***&user[0][]=admin&ip[0]=1",
             true },
-        // Names that merely hold the short ones, or hold them in brackets.
-        { "ap[]=1 side()=2 user[p]=3 pid[0]=4 ssid[0]=5 inside[a][b]=6",
-            "ap[]=1 side()=2 user[p]=3 pid[0]=4 ssid[0]=5 inside[a][b]=6", false },
-        { "http://127.0.0.2/a?ap[]=1&user[p]=2&ssid[0]=3", "http://127.0.0.2/a?ap[]=1&user[p]=2&ssid[0]=3", true },
+        // Names that merely hold the short ones.
+        { "ap[]=1 side()=2 pid[0]=4 ssid[0]=5 inside[a][b]=6", "ap[]=1 side()=2 pid[0]=4 ssid[0]=5 inside[a][b]=6",
+            false },
+        { "http://127.0.0.2/a?ap[]=1&ssid[0]=3", "http://127.0.0.2/a?ap[]=1&ssid[0]=3", true },
         // Every section of a secret element's text, and what lies between.
         { "<Password><![CDATA[a]]><![CDATA[S]]></Password><User>u</User>", "<Password>***</Password><User>u</User>",
             false },
@@ -236,6 +236,40 @@ TEST(LogRedaction, BracketedShortNamesAndEverySectionOfAnElementGo)
         // Sections of other elements stay.
         { "<Name><![CDATA[a]]><!-- c --><![cdata[b]]></Name>", "<Name><![CDATA[a]]><!-- c --><![cdata[b]]></Name>",
             false },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.logged, c.address ? CLogRedaction::Address(c.text) : CLogRedaction::Line(c.text)) << c.text;
+    }
+}
+
+// Secrets in the shapes programs print them: a short name as the key in
+// brackets, a quoted key, Qt's print of a map or a pair, and a query made
+// with QUrlQuery (whose text shows blanks and ';' in a value as they are),
+// quoted as qDebug prints it or as the address of a QUrl. Keys and entries
+// of other names stay.
+TEST(LogRedaction, KeysInBracketsPrintedMapsAndQueriesLoseTheirSecrets)
+{
+    const struct
+    {
+        const char *text;
+        const char *logged;
+        bool address;
+    } cases[] = {
+        { "user[pw]=S user[p]=T user[name]=admin", "user[pw]=*** user[p]=*** user[name]=admin", false },
+        { "http://127.0.0.2/a?user[pw]=S&user[name]=admin", "http://127.0.0.2/a?user[pw]=***&user[name]=admin", true },
+        { "params[\"password\"] = \"S\" params['token']='T' params[\"user\"] = \"admin\"",
+            "params[\"password\"] = \"***\" params['token']='***' params[\"user\"] = \"admin\"", false },
+        { "QMap((\"password\", \"S t\")(\"user\", \"admin\"))", "QMap((\"password\", ***)(\"user\", \"admin\"))",
+            false },
+        { "QMap((\"password\",\"S\"))", "QMap((\"password\",***))", false },
+        { "QMap((\"token\", QVariant(QString, \"S\")))", "QMap((\"token\", ***))", false },
+        { "std::pair(\"password\",\"S\") std::pair(\"user\",\"admin\")",
+            "std::pair(\"password\",***) std::pair(\"user\",\"admin\")", false },
+        { "query \"user=admin&password=Lan tern;42'x%22y\" sent", "query \"user=admin&password=***\" sent", false },
+        { "QUrl(\"http://127.0.0.2/a?user=admin&password=Lan tern;42'x\")",
+            "QUrl(\"http://127.0.0.2/a?user=admin&password=***\")", false },
+        { "\"password=Lan%20tern;42\"", "\"password=***\"", false },
+        { "http://127.0.0.2/a?password=Lan%20tern;42&user=admin", "http://127.0.0.2/a?password=***&user=admin", true },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.logged, c.address ? CLogRedaction::Address(c.text) : CLogRedaction::Line(c.text)) << c.text;

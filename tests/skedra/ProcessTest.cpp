@@ -33,13 +33,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The built-in administrator's first password: an administrator logs in with
+// one only.
+const char kAdminPassword[] = "skedra-admin";
+
 class SkedraProcess : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // The built-in administrator's first password.
-        ASSERT_TRUE(ini().SetString(QStringLiteral("Security/DefaultAdminPassword"), QString()));
+        ASSERT_TRUE(ini().SetString(QStringLiteral("Security/DefaultAdminPassword"), kAdminPassword));
+        // What a start as "admin" stores, which a start without arguments uses.
+        QString stored;
+        ASSERT_TRUE(encipherSecret(QString::fromLatin1(kAdminPassword), &stored));
+        ASSERT_TRUE(ini().SetString(QStringLiteral("Skedra/UserName"), QStringLiteral("admin")));
+        ASSERT_TRUE(ini().SetString(QStringLiteral("Skedra/Password"), stored));
     }
     void TearDown() override
     {
@@ -54,6 +62,12 @@ protected:
     CIniFile ini() const { return CIniFile(home.FilePath(QStringLiteral("config.ini"))); }
     int runStatus() const { return ini().Int(QStringLiteral("Skedra/RunStatus"), -99); }
 
+    // Started as "admin" with his password, as Vistrel starts it.
+    QProcess *startAdmin()
+    {
+        return start({ QStringLiteral("admin"), QStringLiteral("--password-stdin") },
+            QByteArray(kAdminPassword) + QByteArray("\n"));
+    }
     QProcess *start(const QStringList &arguments, const QByteArray &input = QByteArray(), bool restarted = false)
     {
         auto process = std::make_unique<QProcess>();
@@ -117,7 +131,7 @@ protected:
     void addUser(const char *name, const char *password, int rights)
     {
         ASSERT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
-        ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+        ASSERT_EQ(Tesra_Client_UserLogin("admin", kAdminPassword, 0, ""), 1);
         EXPECT_GT(Tesra_Client_AddUser(name, password, rights), 0);
         Tesra_Client_UnInit();
     }
@@ -135,7 +149,7 @@ protected:
     int storePlans(const CDevsimFixture &sim, std::initializer_list<Plan> plans)
     {
         EXPECT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
-        EXPECT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+        EXPECT_EQ(Tesra_Client_UserLogin("admin", kAdminPassword, 0, ""), 1);
         const CDevsimFixture::Device &d = sim.Devices().at(0);
         const int device
             = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "dev-pw", 0, "Hall", 0, 0, 2, 1);
@@ -201,11 +215,16 @@ TEST_F(SkedraProcess, WhomItLogsInAndWhatItReports)
         const char *tip;
     };
     const QString stdinFlag = QStringLiteral("--password-stdin");
+    ASSERT_TRUE(ini().Remove(QStringLiteral("Skedra/UserName")));
+    ASSERT_TRUE(ini().Remove(QStringLiteral("Skedra/Password")));
     const Case cases[] = {
-        // No arguments and nothing stored: "admin" with an empty password.
-        { {}, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
-        { { QStringLiteral("admin") }, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
-        { { QString(), QStringLiteral("x") }, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
+        // No arguments and nothing stored: "admin" with an empty password,
+        // which no administrator logs in with.
+        { {}, QByteArray(), 3, "Vistrel-Skedra:Login Failed" },
+        { { QStringLiteral("admin") }, QByteArray(), 3, "Vistrel-Skedra:Login Failed" },
+        { { QString(), QStringLiteral("x") }, QByteArray(), 3, "Vistrel-Skedra:Login Failed" },
+        { { QStringLiteral("admin"), stdinFlag }, QByteArray(kAdminPassword) + "\n", 5,
+            "Vistrel-Skedra:Login Success" },
         { { QStringLiteral("viewer"), stdinFlag }, QByteArray("view-pw\n"), 4,
             "Vistrel-Skedra:Login Success(No Power)" },
         // A password on the command line is ignored.
@@ -240,12 +259,12 @@ TEST_F(SkedraProcess, WhomItLogsInAndWhatItReports)
 
 TEST_F(SkedraProcess, ASecondCopyIsRefused)
 {
-    QProcess *first = start({ QStringLiteral("admin") });
+    QProcess *first = startAdmin();
     ASSERT_EQ(waitForLogin(first), 5);
 
     // Started with a user (as Vistrel does): ends at once, silently, and the
     // key keeps the running copy's value.
-    QProcess *second = start({ QStringLiteral("admin"), QStringLiteral("--password-stdin") }, QByteArray("\n"));
+    QProcess *second = startAdmin();
     ASSERT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(runStatus(), 5);
@@ -265,7 +284,7 @@ TEST_F(SkedraProcess, ASecondCopyIsRefused)
 // The copy an account switch starts waits for its predecessor's lock.
 TEST_F(SkedraProcess, TheCopyAnAccountSwitchStartsWaitsForTheLock)
 {
-    QProcess *old = start({ QStringLiteral("admin") });
+    QProcess *old = startAdmin();
     ASSERT_EQ(waitForLogin(old), 5);
     QProcess *next = start({}, QByteArray(), true);
     // A copy that does not wait would end at once, as a refused one does:
@@ -372,7 +391,7 @@ TEST_F(SkedraProcess, ASignalToEndStopsItAsAStopDoes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess *skedra = start({ QStringLiteral("admin") });
+        QProcess *skedra = startAdmin();
         ASSERT_EQ(waitForLogin(skedra), 5);
         const pid_t pid = pid_t(skedra->processId());
         ASSERT_EQ(::kill(pid, c.signal), 0);
@@ -406,9 +425,7 @@ TEST_F(SkedraProcess, WithoutAChosenDiskItSaysItRecordsNothing)
     ASSERT_TRUE(startSimulator(sim));
     // The record-plan page's all-day Normal period.
     storePlans(sim, { { 0, 0, 4, 86399 } });
-    const QStringList arguments { QStringLiteral("admin"), QStringLiteral("--password-stdin") };
-
-    QProcess *skedra = start(arguments, QByteArray("\n"));
+    QProcess *skedra = startAdmin();
     ASSERT_EQ(waitForLogin(skedra), 5);
     EXPECT_GE(stop(skedra), 0);
     QString output = errors(skedra);
@@ -419,7 +436,7 @@ TEST_F(SkedraProcess, WithoutAChosenDiskItSaysItRecordsNothing)
     const QString disk = home.FilePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     chooseDisks(disk);
-    skedra = start(arguments, QByteArray("\n"));
+    skedra = startAdmin();
     ASSERT_EQ(waitForLogin(skedra), 5);
     QString file;
     ASSERT_TRUE(PumpEvents(

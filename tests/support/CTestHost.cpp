@@ -321,6 +321,16 @@ std::string CChildProgram::Errors() const
     return ReadWhole(m_err);
 }
 
+bool StartAndAwait(CChildProgram &child, const QString &program, const QStringList &arguments, const char *line)
+{
+    if (!child.Start(program, arguments))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (child.Output().find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline
+        && !child.Wait(std::chrono::milliseconds(20))) { }
+    return child.Output().find(line) != std::string::npos;
+}
+
 int RunProgram(
     const QString &program, const QStringList &arguments, std::chrono::milliseconds limit, std::string *output)
 {

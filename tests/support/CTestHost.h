@@ -144,6 +144,11 @@ private:
     int m_err = -1;
 };
 
+// Starts the program and waits, up to a minute, until its output holds
+// `line` (a program that takes something and says so, as the store holder's
+// "held"): false when it could not start, ended first or never printed it.
+bool StartAndAwait(CChildProgram &child, const QString &program, const QStringList &arguments, const char *line);
+
 // Runs a program to its end and gives its standard output and error in
 // *output: the wait status, or -1 when it could not start or did not end
 // within `limit` (it is killed then).

@@ -270,6 +270,9 @@ QString CGlobalLogic::errorText(int code)
         return tr("The user logged in here cannot be removed or renamed: log in as another user first");
     case -51:
         return tr("Password cannot be longer than 63 bytes");
+    case -52:
+        return tr("The user name cannot be used: it may have at most 63 bytes, and the disk of the application "
+                  "folder must take it as a folder name (exFAT and FAT refuse : ? \" < > | *)");
     case -100:
         return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
     case -128:

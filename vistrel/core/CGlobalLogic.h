@@ -133,6 +133,9 @@ public:
     qint64 getVendorCap();
     int getPlatformCap();
     int userLogin(const QString &name, const QString &password, int accountType, const char *server);
+    // What the library told the operator during the last userLogin of the
+    // calling thread (why it refused the log-in); empty when it told nothing.
+    static QString loginNotice();
     bool checkUserExist(const QString &name);
     int getLoginedUser(Tesra_UserInfo *user);
     int loadUsers();

@@ -136,6 +136,8 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
             const QString text = libText(data);
             if (!text.isEmpty())
                 toast(text);
+            if (!text.isEmpty() && subType == TESRA_TEXT_FOR_OPERATOR && loginNotices().collecting)
+                loginNotices().texts.append(text);
         } else if (subType == TESRA_TEXT_RECORDS_HELD && !m_closing.load()) {
             // Recordings go on; only their rows wait for the index to take writes.
             toast(tr("Recordings can not be indexed: %1. They are kept and indexed once the index takes writes again")

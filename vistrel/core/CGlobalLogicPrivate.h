@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace GlobalLogicPrivate {
@@ -45,5 +46,14 @@ inline QString folderText(const char *buffer)
 {
     return QString::fromLocal8Bit(buffer, qstrnlen(buffer, kFolderBufferSize));
 }
+
+// The texts the library tells the operator while a log-in runs on this
+// thread (why it refused the log-in); they are kept while `collecting`.
+struct LoginNotices
+{
+    bool collecting = false;
+    QStringList texts;
+};
+LoginNotices &loginNotices();
 
 } // namespace GlobalLogicPrivate

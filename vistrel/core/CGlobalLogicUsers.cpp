@@ -19,9 +19,26 @@ int CGlobalLogic::getPlatformCap()
     return Tesra_Client_GetPlatformCap();
 }
 
+LoginNotices &GlobalLogicPrivate::loginNotices()
+{
+    thread_local LoginNotices notices;
+    return notices;
+}
+
 int CGlobalLogic::userLogin(const QString &name, const QString &password, int accountType, const char *server)
 {
-    return Tesra_Client_UserLogin(local8(name).constData(), local8(password).constData(), accountType, server);
+    LoginNotices &notices = loginNotices();
+    notices.texts.clear();
+    notices.collecting = true;
+    const int result
+        = Tesra_Client_UserLogin(local8(name).constData(), local8(password).constData(), accountType, server);
+    notices.collecting = false;
+    return result;
+}
+
+QString CGlobalLogic::loginNotice()
+{
+    return loginNotices().texts.join(QLatin1Char(' '));
 }
 
 bool CGlobalLogic::checkUserExist(const QString &name)

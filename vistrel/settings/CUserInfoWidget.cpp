@@ -130,6 +130,15 @@ CUserInfoWidget::CUserInfoWidget(QWidget *parent)
     buttonRow->addWidget(m_ok);
     buttonRow->addWidget(m_cancel);
     column->addLayout(buttonRow);
+    m_passwordNote = new QLabel(tr("Needs a password to log in"), frame);
+    m_passwordNote->setObjectName(QStringLiteral("labelNeedsPassword"));
+    m_passwordNote->setTextFormat(Qt::PlainText);
+    m_passwordNote->setAlignment(Qt::AlignCenter);
+    m_passwordNote->setWordWrap(true);
+    m_passwordNote->setToolTip(tr("A user who may configure the client cannot log in without a password: set one "
+                                  "with the edit button."));
+    m_passwordNote->hide();
+    column->addWidget(m_passwordNote);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     setTabOrder(m_password, m_confirm);
@@ -188,6 +197,18 @@ void CUserInfoWidget::setUser(Tesra_UserInfo user)
         m_editButton->setEnabled(false);
     }
     setEditMode(false);
+}
+
+void CUserInfoWidget::setPasswordMissing(bool missing)
+{
+    m_passwordMissing = missing;
+    updatePasswordNote();
+}
+
+void CUserInfoWidget::updatePasswordNote()
+{
+    m_passwordNote->setVisible(
+        m_passwordMissing && (static_cast<uint32_t>(m_user.Right) & static_cast<uint32_t>(TESRA_RIGHT_CLIENT_CONFIG)));
 }
 
 bool CUserInfoWidget::checkUserName(const QString &text)
@@ -263,9 +284,12 @@ void CUserInfoWidget::onOK()
         return;
     }
     const QString oldName = RecordText::text(m_user.Name, sizeof m_user.Name);
-    const int result = CGlobalLogic::Instance()->editUser(oldName, m_name->text(), m_password->text(), m_user.Right);
+    const QString tried = m_name->text();
+    const int result = CGlobalLogic::Instance()->editUser(oldName, tried, m_password->text(), m_user.Right);
     if (result > 0) {
         RecordText::copy(m_user.Name, sizeof m_user.Name, m_name->text().toLocal8Bit());
+        if (!m_password->text().isEmpty())
+            setPasswordMissing(false);
         m_password->clear();
         m_lastName = m_name->text();
         setEditMode(false);
@@ -276,7 +300,11 @@ void CUserInfoWidget::onOK()
     m_password->clear();
     m_confirm->clear();
     if (result == -2 || result == -38) {
-        showFancyMessage(tr("the user was exist"));
+        // A user of that very name: as ever. Otherwise the disk takes the
+        // name for another user's (one blind to letter case): its own text.
+        showFancyMessage(result == -38 && !CGlobalLogic::Instance()->checkUserExist(tried)
+                ? CGlobalLogic::errorText(result)
+                : tr("the user was exist"));
         return;
     }
     showFancyMessage(tr("User edit error!") + QString::number(result));
@@ -326,6 +354,7 @@ void CUserInfoWidget::onRemove()
 void CUserInfoWidget::onSetUserInfo(Tesra_UserInfo user)
 {
     m_user = user;
+    updatePasswordNote();
     const QString name = RecordText::text(user.Name, sizeof user.Name);
     // No password: the user's own stays.
     CGlobalLogic::Instance()->editUser(name, name, QString(), user.Right);

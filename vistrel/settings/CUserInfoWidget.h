@@ -2,7 +2,9 @@
 // administrator or operator icon, a mark on the logged-in user's own tile.
 // The administrator (Type 0) edits names and passwords in place and opens the
 // rights dialog; everyone else only looks. Removal is asked of the page
-// through removeUser(ID). Every notice is a toast.
+// through removeUser(ID). Every notice is a toast. A tile the page marks as
+// an account without a password says so while the account may configure the
+// client, which the library lets log in with a password only.
 #pragma once
 
 #include "core/CGlobalLogic.h"
@@ -23,6 +25,9 @@ public:
 
     void setUser(Tesra_UserInfo user);
     const Tesra_UserInfo &user() const { return m_user; }
+    // The account has no password (the page just added it so): the tile
+    // says it needs one until one is set here.
+    void setPasswordMissing(bool missing);
     bool isEditing() const { return m_editing; }
     // The name rule of the name field: an empty text passes; a refusal
     // toasts its reason.
@@ -38,6 +43,7 @@ public:
     QToolButton *removeButton() const { return m_remove; }
     QToolButton *currentUserTag() const { return m_currentTag; }
     QLabel *confirmMark() const { return m_confirmMark; }
+    QLabel *passwordNote() const { return m_passwordNote; }
     CUserAuthorityWidget *authorityDialog() const { return m_authority; }
 
 public Q_SLOTS:
@@ -63,6 +69,7 @@ private:
     void setEditMode(bool edit);
     void updateConfirmState();
     void placeFloatingButtons();
+    void updatePasswordNote();
 
     QLabel *m_nameLabel = nullptr;
     QLineEdit *m_name = nullptr;
@@ -71,6 +78,7 @@ private:
     QLabel *m_confirmLabel = nullptr;
     QLineEdit *m_confirm = nullptr;
     QLabel *m_confirmMark = nullptr;
+    QLabel *m_passwordNote = nullptr;
     QToolButton *m_userButton = nullptr;
     QToolButton *m_editButton = nullptr;
     QToolButton *m_ok = nullptr;
@@ -81,4 +89,5 @@ private:
     CUserAuthorityWidget *m_authority = nullptr;
     QString m_lastName;
     bool m_editing = false;
+    bool m_passwordMissing = false;
 };

@@ -84,11 +84,18 @@ void CUserListWidget::onAddUser()
         return;
     }
     CGlobalLogic *facade = CGlobalLogic::Instance();
-    if (facade->addUser(QStringLiteral("operator"), QString(), 0xFFFF) > 0)
+    for (int n = 1; n <= 254; ++n) {
+        const QString name = n == 1 ? QStringLiteral("operator") : QStringLiteral("operator%1").arg(n);
+        const int id = facade->addUser(name, QString(), 0xFFFF);
+        if (id <= 0)
+            continue;
+        // Its tile came with userAdded. With every right and no password the
+        // account cannot log in: the tile says it needs one.
+        for (CUserInfoWidget *tile : tiles()) {
+            if (tile->user().ID == id)
+                tile->setPasswordMissing(true);
+        }
         return;
-    for (int n = 2; n <= 254; ++n) {
-        if (facade->addUser(QStringLiteral("operator%1").arg(n), QString(), 0xFFFF) > 0)
-            return;
     }
 }
 

@@ -1,8 +1,9 @@
 // The row of user tiles on the users page: one tile per client user in the
 // library's order, then the add button (hidden from five tiles on) and a
 // filler. Adding makes "operator", else "operator2" ... "operator254", with
-// an empty password and all rights; removing asks no question. Both need
-// the logged-in administrator (Type 0), as editing on the tiles does.
+// an empty password and all rights, whose tile says it needs a password to
+// log in; removing asks no question. Both need the logged-in administrator
+// (Type 0), as editing on the tiles does.
 #pragma once
 
 #include "core/CGlobalLogic.h"

@@ -91,10 +91,12 @@ CAdminPasswordDlg::CAdminPasswordDlg(const QString &user, QWidget *parent)
 
 QString CAdminPasswordDlg::builtInPassword()
 {
-    // The library's own default for the setting; the library is reached
-    // only through its C interface, which does not hand the value out.
-    return CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini")))
-        .String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
+    // The library's own default for the setting, which an empty value leaves
+    // in force; the library is reached only through its C interface, which
+    // does not hand the value out.
+    const QString set = CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini")))
+                            .String(QStringLiteral("Security/DefaultAdminPassword"), QString());
+    return set.isEmpty() ? QStringLiteral("quast") : set;
 }
 
 bool CAdminPasswordDlg::mustChangePassword(const QString &password)

@@ -232,7 +232,11 @@ bool CLoginDlg::logIn(
 {
     const int result = CGlobalLogic::Instance()->userLogin(user, password, loginType, server.constData());
     if (result != 1) {
-        showFancyMessage(CGlobalLogic::errorText(result));
+        // Why, where the library told it (an account that may configure the
+        // client and has no password): the result's text alone would cover it.
+        const QString why = CGlobalLogic::loginNotice();
+        showFancyMessage(why.isEmpty() ? CGlobalLogic::errorText(result)
+                                       : CGlobalLogic::errorText(result) + QStringLiteral(": ") + why);
         return false;
     }
     // The built-in administrator password is public knowledge: the log-in

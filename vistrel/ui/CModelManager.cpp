@@ -1019,9 +1019,12 @@ static QString searchedDeviceName(const Tesra_LanDeviceInfo &device, const QStri
     // name the dialog could take either.
     static const QString kRefused = QStringLiteral("?\\/*\"<>|'");
     const QByteArray bytes(device.HostName, int(qstrnlen(device.HostName, sizeof(device.HostName))));
+    // One that fills the field was cut there, whatever its last byte is.
+    if (bytes.size() >= int(sizeof(device.HostName)))
+        return address;
     QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
     const QString name = QString(decoder.decode(bytes)).trimmed();
-    if (decoder.hasError() || name.isEmpty() || name.toLocal8Bit().size() > 63)
+    if (decoder.hasError() || name.isEmpty())
         return address;
     for (const QChar c : name) {
         if (kRefused.contains(c) || !c.isPrint())

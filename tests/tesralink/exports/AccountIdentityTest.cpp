@@ -18,11 +18,15 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <climits>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -148,6 +152,35 @@ struct AccountIdentity : CExportsFixture
     }
 };
 
+// The library on an application folder ("app") on an exFAT disk, which is
+// blind to letter case and refuses : ? " < > | * in a name; skipped where no
+// such disk can be made.
+struct AccountIdentityOnExfat : AccountIdentity
+{
+    void SetUp() override
+    {
+        AccountIdentity::SetUp();
+#if defined(__SANITIZE_THREAD__)
+        // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+        GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+        exfat = std::make_unique<CNoLinkDisk>();
+        if (!exfat->Mounted())
+            GTEST_SKIP() << "no exFAT disk: " << exfat->Why().toStdString();
+        app = exfat->FilePath("app");
+        at = std::make_unique<AppFolderAt>(*this, app);
+    }
+    void TearDown() override
+    {
+        at.reset();
+        AccountIdentity::TearDown();
+    }
+
+    std::unique_ptr<CNoLinkDisk> exfat;
+    QString app;
+    std::unique_ptr<AppFolderAt> at;
+};
+
 } // namespace
 
 TEST_F(AccountIdentity, ARenamedAccountKeepsItsOwnAndTheFormerNameGetsNothing)
@@ -229,17 +262,8 @@ TEST_F(AccountIdentity, AnEarlierInstallationsAccountKeepsItsFolderAndRecordings
 // account gets a name whose folder there is another account's, by an add or
 // a rename, and two such accounts an earlier version made never set each
 // other's folder aside.
-TEST_F(AccountIdentity, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
+TEST_F(AccountIdentityOnExfat, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
-    GTEST_SKIP() << "QProcess under ThreadSanitizer";
-#endif
-    CNoLinkDisk exfat;
-    if (!exfat.Mounted())
-        GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
-    const QString app = exfat.FilePath("app");
-    AppFolderAt at(*this, app);
     LogIn("admin", "quast");
     ASSERT_GT(Tesra_Client_AddUser("opdev", "pw", kOperator), 0);
     ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
@@ -381,4 +405,78 @@ TEST_F(AccountIdentity, OnlyAnAccountThatMayConfigureTakesOrDeletesOthersRecordi
     EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 1);
     EXPECT_FALSE(QFile::exists(later));
     EXPECT_TRUE(QFile::exists(admins) && QFile::exists(colleagues));
+}
+
+// While another program holds users.db past the library's wait, no call
+// guarded by a right answers from the rights read earlier: an account whose
+// right to configure the client was cut elsewhere (its session not told yet)
+// neither deletes the administrator's recordings nor changes devices or
+// users: -49, and nothing changes. Once the program lets go, the cut counts.
+TEST_F(AccountIdentity, WhileUsersDbCannotBeReadAGuardedCallAnswersBusy)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("deputy", "pw-d", kOperator | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    const QString admins = Record("20240301100000000", AddCameraWithDisk());
+    LogIn("deputy", "pw-d");
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=? WHERE Name='deputy'"), { TESRA_RIGHT_MONITOR }));
+    auto holder = HoldUsers({});
+    ASSERT_TRUE(holder);
+    const QByteArray folder = QFile::encodeName(disk.path());
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(AddCamera("Gate"), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 0xFFFF), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_TRUE(QFile::exists(admins));
+    EXPECT_TRUE(Devices().empty());
+    holder->Kill();
+    ASSERT_TRUE(holder->Wait(30s));
+
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_TRUE(QFile::exists(admins));
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+}
+
+// Whose a recording is, as the operator is told: one tagged by another
+// installation's account of this account's name is called so, also one
+// tagged before accounts had identities (which goes by the name alone, as
+// this account had it then); one this installation's earlier account of the
+// name tagged is called that, and its own is neither.
+TEST_F(AccountIdentity, AnotherInstallationsAccountOfTheSameNameIsCalledSo)
+{
+    LogIn("admin", "quast");
+    ASSERT_FALSE(CLibSettings::InstallationId(true).isEmpty());
+    const QString elsewhere = QStringLiteral("another installation's account of that name");
+    RecordTag::Tag other;
+    other.account = QStringLiteral("users/admin");
+    other.machine = QStringLiteral("0123456789abcdef0123456789abcdef");
+    other.host = QStringLiteral("elsewhere");
+    other.installation = QStringLiteral("9f3e2c1a-0000-4000-8000-00000000abcd");
+    EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
+    other.accountId = QStringLiteral("an-identity-of-there");
+    EXPECT_TRUE(RecordTag::OwnerText(other).contains(elsewhere)) << RecordTag::OwnerText(other).toStdString();
+
+    RecordTag::Tag here;
+    here.account = QStringLiteral("users/admin");
+    here.machine = RecordTag::MachineName();
+    here.installation = CLibSettings::InstallationId(false);
+    EXPECT_FALSE(RecordTag::OwnerText(here).contains(QStringLiteral("of that name")))
+        << RecordTag::OwnerText(here).toStdString();
+    here.accountId = QStringLiteral("a-former-identity");
+    EXPECT_TRUE(RecordTag::OwnerText(here).contains(QStringLiteral("an earlier account of that name")))
+        << RecordTag::OwnerText(here).toStdString();
+}
+
+// A disk that cannot hold some characters in a folder name (exFAT and FAT
+// refuse : ? " < > | *): a name with one of them is refused with its own
+// answer, by an add and by a rename, and nothing is stored, since its folder
+// could never be made.
+TEST_F(AccountIdentityOnExfat, OnADiskRefusingSomeCharactersNoNameHoldsThem)
+{
+    LogIn("admin", "quast");
+    for (const char *name : { "op:1", "op?", "a\"b", "a<b", "a>b", "a|b", "a*b" }) {
+        EXPECT_EQ(Tesra_Client_AddUser(name, "pw", kOperator), TESRA_CLIENT_ERROR_USER_NAME_INVALID) << name;
+        EXPECT_FALSE(Tesra_Client_CheckUserExist(name)) << name;
+    }
+    ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
+    EXPECT_EQ(Tesra_Client_EditUser("bob", "bo:b", "", kOperator), TESRA_CLIENT_ERROR_USER_NAME_INVALID);
+    LogIn("bob", "pb");
 }

@@ -1,5 +1,6 @@
 #include "CExportsFixture.h"
 
+#include "TestPaths.h"
 #include "core/CAppThread.h"
 #include "core/CDataCenter.h"
 #include "modules/LogicMsg.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <chrono>
@@ -52,6 +55,34 @@ void CExportsFixture::LogIn(const char *name, const char *password, int kind, co
     events.Clear();
     ASSERT_EQ(Tesra_Client_UserLogin(name, password, kind, server), 1);
     ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 10s));
+}
+
+bool CExportsFixture::OtherProcess(const QString &statement, const QVariantList &values)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-process"));
+        db.setDatabaseName(home.FilePath(QStringLiteral("data/users/users.db")));
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(statement)) {
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            done = q.exec() && q.numRowsAffected() == 1;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
+    return done;
+}
+
+std::unique_ptr<CChildProgram> CExportsFixture::HoldUsers(QStringList options)
+{
+    auto holder = std::make_unique<CChildProgram>();
+    options << home.FilePath(QStringLiteral("data/users/users.db"));
+    if (!StartAndAwait(*holder, TestPaths::BuildFile(STORE_HOLDER_PATH), options, "held")) {
+        ADD_FAILURE() << holder->Errors();
+        return nullptr;
+    }
+    return holder;
 }
 
 void CExportsFixture::Restart()

@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <chrono>
 #include <map>
@@ -35,6 +37,17 @@ protected:
     void LogIn(const char *name, const char *password, int kind = 0, const char *server = nullptr);
     // Shuts the library down and starts it again.
     void Restart();
+
+    // Another program of the installation changes users.db (one statement
+    // with its values, which must change one row), as an administrator's
+    // program there does.
+    bool OtherProcess(const QString &statement, const QVariantList &values = {});
+    // Another program takes users.db into a transaction of its own (the
+    // store holder with these options: "--immediate" lets others read it,
+    // "--sql" runs a statement in it, "--for-ms N --commit" commits after N
+    // milliseconds); null when it did not take it. It holds the file until it
+    // ends or is killed.
+    std::unique_ptr<CChildProgram> HoldUsers(QStringList options);
 
     // Adds the device at address:port as the user "admin" and logs it in; its
     // id, once the library has told it online.

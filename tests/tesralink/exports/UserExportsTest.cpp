@@ -5,12 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -33,25 +32,6 @@ struct UserExports : CExportsFixture
         Tesra_UserInfo user;
         EXPECT_EQ(Tesra_Client_GetLoginedUser(&user), 1);
         return user;
-    }
-
-    // Another process of the installation changes users.db: a connection
-    // of its own, as the administrator's program in that process has.
-    bool OtherProcess(const QString &statement, const QVariantList &values = {})
-    {
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-process"));
-            db.setDatabaseName(home.FilePath(QStringLiteral("data/users/users.db")));
-            QSqlQuery q(db);
-            if (db.open() && q.prepare(statement)) {
-                for (const QVariant &value : values)
-                    q.addBindValue(value);
-                done = q.exec() && q.numRowsAffected() == 1;
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
-        return done;
     }
 
     void SetUp() override
@@ -352,4 +332,152 @@ TEST_F(UserExports, APasswordTooLongIsRefusedNeverCut)
         TESRA_CLIENT_ERROR_INVALID_PASSWORD);
     // One that an earlier version cut to 63 bytes opens with what was given.
     EXPECT_EQ(Tesra_Client_UserLogin("whole", (longest + "zzzzzzz").c_str(), 0, nullptr), 1);
+}
+
+// An account that may configure the client logs in with a password only: one
+// added with an empty password and every right, as the users page's "+" adds
+// it, is refused and told why until an administrator gives it a password;
+// and a session opened without a password never holds that right, also when
+// it is granted elsewhere meanwhile.
+TEST_F(UserExports, AnAccountThatMayConfigureTheClientLogsInWithAPasswordOnly)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("operator", "", 0xFFFF), 0);
+    ASSERT_GT(Tesra_Client_AddUser("viewer", "", TESRA_RIGHT_MONITOR), 0);
+    Told();
+    EXPECT_EQ(Tesra_Client_UserLogin("operator", "", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Name(LoggedIn().Name), "admin");
+    std::vector<std::string> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"operator\" may configure the client but has no password"), std::string::npos)
+        << texts[0];
+    EXPECT_EQ(texts[0].find("built-in"), std::string::npos) << "the administrator has a password: " << texts[0];
+
+    LogIn("viewer", "");
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=65535 WHERE Name='viewer'")));
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 0);
+    EXPECT_EQ(Tesra_Client_GetUserPower(4), 1);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_EditUser("operator", "operator", "op-pw", 0xFFFF), 1);
+    LogIn("operator", "op-pw");
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 1);
+}
+
+// Where no account that may configure the client has a password (an earlier
+// version let "+" make one and the administrator lose the right), such a
+// log-in is still refused, and the built-in administrator gets every right and
+// the built-in password again, as the first run makes him: the way in, whose
+// password Vistrel has him change at once. Made anew where he was removed.
+TEST_F(UserExports, WithoutAnAdministratorWithAPasswordTheBuiltInOneIsTheWayIn)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("operator", "", 0xFFFF), 0);
+    ASSERT_EQ(Tesra_Client_EditUser("admin", "admin", "own-pw", 0xFFFF), 1);
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=1 WHERE Name='admin'")));
+    Told();
+    EXPECT_EQ(Tesra_Client_UserLogin("operator", "", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    std::vector<std::string> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("built-in administrator \"admin\" has every right and the built-in password again"),
+        std::string::npos)
+        << texts[0];
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "own-pw", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 1);
+
+    // Once one of them has a password, nothing is given again.
+    ASSERT_EQ(Tesra_Client_EditUser("admin", "admin", "new-pw", 0xFFFF), 1);
+    Told();
+    EXPECT_EQ(Tesra_Client_UserLogin("operator", "", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find("built-in"), std::string::npos) << texts[0];
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "new-pw", 0, nullptr), 1);
+
+    ASSERT_TRUE(OtherProcess(QStringLiteral("DELETE FROM Users WHERE Name='admin'")));
+    EXPECT_EQ(Tesra_Client_UserLogin("operator", "", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
+    Tesra_UserInfo admin = LoggedIn();
+    EXPECT_EQ(admin.Type, 0);
+    EXPECT_EQ(admin.Right, 65535);
+}
+
+// Another program cuts the caller's right while his change is under way (its
+// password hashed, users.db not yet taken for it): the right is checked again
+// inside the write, so the change is refused and nothing of it is written.
+TEST_F(UserExports, AChangeWhoseCallerLosesTheRightMeanwhileIsRefused)
+{
+    LogIn("admin", "quast");
+    const int administrator = TESRA_RIGHT_MONITOR | TESRA_RIGHT_CLIENT_CONFIG;
+    ASSERT_GT(Tesra_Client_AddUser("deputy", "d", administrator), 0);
+    ASSERT_GT(Tesra_Client_AddUser("op", "op-pw", TESRA_RIGHT_MONITOR), 0);
+    LogIn("deputy", "d");
+    const auto users = CUserInfoManager::Instance();
+    const struct
+    {
+        const char *what;
+        std::function<int()> change;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        { "an account with every right", [] { return Tesra_Client_AddUser("late", "late-pw", 0xFFFF); },
+            [] { return !Tesra_Client_CheckUserExist("late"); } },
+        { "the administrator's password", [] { return Tesra_Client_EditUser("admin", "admin", "taken-over", 0xFFFF); },
+            [&] { return users->readAllUsers() && users->checkUserPassword("admin", "quast") == 1; } },
+        { "another account removed", [] { return Tesra_Client_RemoveUser("op"); },
+            [] { return Tesra_Client_CheckUserExist("op"); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other program's transaction lets this one read users.db (so the
+        // check at the call passes) but not write it until the cut is
+        // committed, a moment later.
+        auto holder = HoldUsers(
+            { "--immediate", "--sql", "UPDATE Users SET Right=1 WHERE Name='deputy'", "--for-ms", "1500", "--commit" });
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(c.change(), TESRA_CLIENT_ERROR_NO_RIGHT);
+        EXPECT_TRUE(holder->Wait(30s));
+        EXPECT_TRUE(c.unchanged());
+        ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=? WHERE Name='deputy'"), { administrator }));
+    }
+}
+
+// Another program holds users.db for a write of its own past the library's
+// wait: a change of users answers -49, whatever it is, and nothing changes.
+TEST_F(UserExports, AChangeThatCannotTakeUsersDbAnswersBusy)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op", "op-pw", TESRA_RIGHT_MONITOR), 0);
+    auto holder = HoldUsers({ "--immediate" });
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(Tesra_Client_EditUser("op", "op", "new-pw", 3), TESRA_CLIENT_ERROR_STORE_BUSY);
+    EXPECT_EQ(Tesra_Client_RemoveUser("op"), TESRA_CLIENT_ERROR_STORE_BUSY);
+    holder->Kill();
+    ASSERT_TRUE(holder->Wait(30s));
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+    EXPECT_EQ(Tesra_Client_UserLogin("op", "op-pw", 0, nullptr), 1);
+    EXPECT_EQ(Tesra_Client_GetUserPower(1), 0) << "the rights stay as they were";
+}
+
+// A user name is kept whole or refused, as a password is: longer than the
+// record holds, it would be stored cut and never log in.
+TEST_F(UserExports, ANameTooLongIsRefusedNeverCut)
+{
+    LogIn("admin", "quast");
+    const std::string longest(63, 'n');
+    const std::string tooLong(70, 'n');
+    // A multi-byte character that would end past the limit counts whole.
+    const std::string wide = std::string(62, 'w') + "\xc3\xa9";
+    EXPECT_EQ(Tesra_Client_AddUser(tooLong.c_str(), "pw", TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_USER_NAME_INVALID);
+    EXPECT_EQ(Tesra_Client_AddUser(wide.c_str(), "pw", TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_USER_NAME_INVALID);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist(longest.c_str()));
+    EXPECT_FALSE(Tesra_Client_CheckUserExist(std::string(62, 'w').c_str()));
+    ASSERT_GT(Tesra_Client_AddUser(longest.c_str(), "pw", TESRA_RIGHT_MONITOR), 0);
+    EXPECT_EQ(Tesra_Client_EditUser(longest.c_str(), tooLong.c_str(), "", TESRA_RIGHT_MONITOR),
+        TESRA_CLIENT_ERROR_USER_NAME_INVALID);
+    EXPECT_TRUE(Tesra_Client_CheckUserExist(longest.c_str()));
+    LogIn(longest.c_str(), "pw");
 }

@@ -115,12 +115,7 @@ struct BusyStore : ::testing::Test
     static std::unique_ptr<CChildProgram> Hold(const QStringList &files)
     {
         auto holder = std::make_unique<CChildProgram>();
-        if (!holder->Start(TestPaths::BuildFile(STORE_HOLDER_PATH), files))
-            return nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (holder->Output().find("held") == std::string::npos && std::chrono::steady_clock::now() < deadline
-            && !holder->Wait(20ms)) { }
-        if (holder->Output().find("held") == std::string::npos) {
+        if (!StartAndAwait(*holder, TestPaths::BuildFile(STORE_HOLDER_PATH), files, "held")) {
             ADD_FAILURE() << holder->Errors();
             return nullptr;
         }

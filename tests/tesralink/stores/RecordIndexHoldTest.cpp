@@ -216,12 +216,7 @@ struct RecordIndexHold : StoreTest
         if (forMs >= 0)
             arguments << "--for-ms" << QString::number(forMs);
         arguments << file;
-        if (!holder->Start(TestPaths::BuildFile(STORE_HOLDER_PATH), arguments))
-            return nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (holder->Output().find("held") == std::string::npos && std::chrono::steady_clock::now() < deadline
-            && !holder->Wait(20ms)) { }
-        if (holder->Output().find("held") == std::string::npos) {
+        if (!StartAndAwait(*holder, TestPaths::BuildFile(STORE_HOLDER_PATH), arguments, "held")) {
             ADD_FAILURE() << holder->Errors();
             return nullptr;
         }

@@ -363,16 +363,22 @@ TEST_F(ManagerAddTest, ASearchedDeviceTakesTheNameItGives)
     Searched("10.2.0.5", "SN0005", 2, {}, {}, QStringLiteral("Hall"), 2);
     Searched("10.2.0.6", "SN0006", 2, {}, {}, QStringLiteral("Gate|North"));
     Searched("10.2.0.7", "SN0007");
+    // Longer than a device name may be: cut where the field ends, also
+    // where its 64th byte is a blank.
+    Searched("10.2.0.8", "SN0008", 2, {}, {}, QString(63, 'N') + QStringLiteral(" tail"));
+    Searched("10.2.0.9", "SN0009", 2, {}, {}, QString(63, 'M'));
     QStandardItemModel *searched = models->model(5);
-    ASSERT_EQ(searched->rowCount(), 3);
+    ASSERT_EQ(searched->rowCount(), 5);
     EXPECT_EQ(searched->item(0, 1)->text(), "Hall");
     EXPECT_EQ(searched->item(0, 4)->text(), "HK");
     EXPECT_EQ(searched->item(1, 1)->text(), "10.2.0.6");
     EXPECT_EQ(searched->item(2, 1)->text(), "10.2.0.7");
+    EXPECT_EQ(searched->item(3, 1)->text(), "10.2.0.8");
+    EXPECT_EQ(searched->item(4, 1)->text(), QString(63, 'M'));
 
     searched->item(0, 0)->setCheckState(Qt::Checked);
     Form().AddBtn->click();
-    ASSERT_EQ(searched->rowCount(), 2);
+    ASSERT_EQ(searched->rowCount(), 4);
     bool found = false;
     for (const Tesra_DeviceInfo &device : facade->readGroupDevices(0)) {
         if (RecordText::text(device.Name, sizeof device.Name) != "Hall")

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -120,7 +121,9 @@ protected:
         info.TcpPort = 34567;
         info.DeviceKind = deviceType;
         info.Vendor = vendor;
-        RecordText::copy(info.HostName, sizeof info.HostName, name);
+        // A name of 64 bytes or more fills the field, without a terminator.
+        const QByteArray hostName = name.toUtf8();
+        std::memcpy(info.HostName, hostName.constData(), std::min(sizeof info.HostName, size_t(hostName.size())));
         RecordText::copy(info.Text328, sizeof info.Text328, randomUser);
         RecordText::copy(info.Text336, sizeof info.Text336, randomPassword);
         models->onDeviceSearched(info, ipv6 ? 1 : 0);

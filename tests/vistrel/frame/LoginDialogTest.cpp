@@ -133,6 +133,22 @@ TEST_F(LoginDialogTest, WrongPasswordKeepsTheDialogAndWritesNothing)
     EXPECT_EQ(loginUserName(), "admin");
 }
 
+// An account that may configure the client and has no password is refused
+// (the library's wrong-password answer) with the library's reason beside it.
+TEST_F(LoginDialogTest, AnAdministratorWithoutAPasswordIsToldWhy)
+{
+    ASSERT_GT(Tesra_Client_AddUser("operator", "", 0xFFFF), 0);
+    CLoginDlg dlg;
+    ASSERT_TRUE(ShowActive(&dlg));
+    Fill(dlg, "operator", QString());
+    QTest::mouseClick(dlg.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(Toast()->text().startsWith(
+        "Invalid Password: The account \"operator\" may configure the client but has no password"))
+        << Toast()->text().toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(loginUserName(), "admin");
+}
+
 TEST_F(LoginDialogTest, RememberedPasswordAsTheNextStartShowsIt)
 {
     for (bool remember : { true, false }) {
@@ -222,7 +238,9 @@ TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
     {
         QByteArray config;
         const char *builtIn;
-    } cases[] = { { QByteArray(), "quast" }, { "[Security]\nDefaultAdminPassword=s3cret\n", "s3cret" } };
+    } cases[] = { { QByteArray(), "quast" }, { "[Security]\nDefaultAdminPassword=s3cret\n", "s3cret" },
+        // Empty: no administrator is made without a password.
+        { "[Security]\nDefaultAdminPassword=\n", "quast" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.builtIn);
         Start(c.config, false);

@@ -1,5 +1,7 @@
 // The users page, its tiles and the rights dialog against the real library.
+#include "CNoLinkDisk.h"
 #include "SettingsTestSupport.h"
+#include "TestPaths.h"
 #include "app/CFuncWidgetManager.h"
 #include "core/RecordText.h"
 #include "settings/CBackupWidget.h"
@@ -9,10 +11,13 @@
 #include "settings/CUserListWidget.h"
 #include "settings/CUserManageWidget.h"
 #include "ui/CModelManager.h"
+#include "ui/CSkinManager.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -319,9 +324,9 @@ TEST_F(UserManageTest, RightsChosenOnATileReachTheLibrary)
 
 TEST_F(UserManageTest, AnOperatorCanNeitherEditNorAddNorRemoveUsers)
 {
-    ASSERT_GT(Tesra_Client_AddUser("operator", "", 0xFFFF), 0);
+    ASSERT_GT(Tesra_Client_AddUser("operator", "op-pw", 0xFFFF), 0);
     ASSERT_GT(Tesra_Client_AddUser("other", "", 0xFFFF), 0);
-    ASSERT_EQ(facade->userLogin(QStringLiteral("operator"), QString(), 0, nullptr), 1);
+    ASSERT_EQ(facade->userLogin(QStringLiteral("operator"), QStringLiteral("op-pw"), 0, nullptr), 1);
     CUserListWidget *list = ShowPage();
     ASSERT_EQ(list->tileCount(), 3);
     for (CUserInfoWidget *tile : list->tiles()) {
@@ -354,4 +359,114 @@ TEST_F(UserManageTest, TheFactoryMakesThePagesOfIds15And46And48)
     CFuncWidgetManager::UnInstance();
     // The upgrade page made the shared device models.
     CModelManager::UnInstance();
+}
+
+// "+" keeps its quick add, every right and no password, but leaves no account
+// that logs in without one: the library refuses it, and the new tile says it
+// needs a password until one is set there, after which it logs in.
+TEST_F(UserManageTest, AnAddedUserNeedsAPasswordToLogIn)
+{
+    CUserListWidget *list = ShowPage();
+    list->addButton()->click();
+    CUserInfoWidget *tile = Tile("operator");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(tile->passwordNote()->isHidden());
+    EXPECT_TRUE(Tile("admin")->passwordNote()->isHidden());
+    EXPECT_EQ(Tesra_Client_UserLogin("operator", "", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+
+    tile->editButton()->click();
+    tile->passwordEdit()->setText("op-pw");
+    tile->confirmEdit()->setText("op-pw");
+    tile->okButton()->click();
+    EXPECT_FALSE(tile->isEditing());
+    EXPECT_TRUE(tile->passwordNote()->isHidden());
+    EXPECT_TRUE(AcceptsPassword("operator", "op-pw"));
+}
+
+namespace {
+
+// The users page over a users' folder on a disk blind to letter case (exFAT),
+// which takes "OPDEV" for "opdev"; in the default skin, to be looked at.
+class UserManageOnCaseBlindDisk : public UserManageTest
+{
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+        GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+        EnsureTestApplication();
+        disk = std::make_unique<CNoLinkDisk>();
+        if (!disk->Mounted())
+            GTEST_SKIP() << "no exFAT disk: " << disk->Why().toStdString();
+        ASSERT_TRUE(QDir().mkpath(home.FilePath("data")));
+        ASSERT_TRUE(QFile::link(disk->Path(), home.FilePath("data/users")));
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), home.FilePath("skin"));
+        started = true;
+        UserManageTest::SetUp();
+        loadSkin();
+        qApp->setStyleSheet(skinStyleSheet());
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        UserManageTest::TearDown();
+        qApp->setStyleSheet(QString());
+        resetSkin();
+    }
+
+    std::unique_ptr<CNoLinkDisk> disk;
+    bool started = false;
+};
+
+} // namespace
+
+// A new name the disk takes for another user's is refused with -38, and the
+// tile says why with that answer's own text; "the user was exist" stays for a
+// user of that very name. The toast over the page is looked at as a picture.
+TEST_F(UserManageOnCaseBlindDisk, ANameTheDiskTakesForAnothersShowsItsOwnText)
+{
+    ASSERT_GT(Tesra_Client_AddUser("opdev", "pw", TESRA_RIGHT_MONITOR), 0);
+    ASSERT_GT(Tesra_Client_AddUser("bob", "pb", TESRA_RIGHT_MONITOR), 0);
+    ShowPage();
+    CUserInfoWidget *tile = Tile("bob");
+    ASSERT_NE(tile, nullptr);
+    const auto rename = [tile](const QString &name) {
+        tile->editButton()->click();
+        tile->nameEdit()->setText(name);
+        tile->passwordEdit()->setText("pb2");
+        tile->confirmEdit()->setText("pb2");
+        tile->okButton()->click();
+    };
+    rename("OPDEV");
+    const QString text = ToastText();
+    EXPECT_EQ(text, CGlobalLogic::errorText(TESRA_CLIENT_ERROR_USER_NAMEHASEXIST));
+    EXPECT_TRUE(text.contains("letter case")) << text.toStdString();
+    EXPECT_EQ(tile->nameEdit()->text(), "bob");
+    EXPECT_TRUE(tile->isEditing());
+
+    // The page with the toast over it (at full opacity, past its fade-in),
+    // as the operator sees them.
+    FancyMessageBox *toast = FancyMessageBox::instance();
+    toast->setOpacity(1.0);
+    const QImage message = toast->grab().toImage();
+    QImage shot = page->grab().toImage();
+    QPoint at = page->mapFromGlobal(toast->mapToGlobal(QPoint(0, 0)));
+    if (!shot.rect().contains(QRect(at, message.size())))
+        at = QPoint((shot.width() - message.width()) / 2, shot.height() - message.height() - 20);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(at, message);
+    }
+    const QString file = TestPaths::BuildFile("tests/vistrel/shots/users_page_name_of_another_on_disk.png");
+    QDir().mkpath(QFileInfo(file).path());
+    EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
+
+    tile->onCancel();
+    Toast();
+    rename("opdev");
+    EXPECT_EQ(Toast(), "the user was exist");
+    EXPECT_TRUE(AcceptsPassword("bob", "pb"));
 }
