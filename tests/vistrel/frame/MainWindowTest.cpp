@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -439,6 +440,10 @@ TEST_F(MainWindowTest, RecordingsOfAnotherOwnerFillingADiskAreTakenOrDeleted)
         QFile file(folder + name);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(5000, 'r'));
+        // Finished long ago: a file written within the last minute counts as
+        // being recorded, whoever holds it, and is neither taken nor deleted.
+        EXPECT_TRUE(file.flush()
+            && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         file.close();
         QFile tag(folder + QLatin1Char('.') + name + QStringLiteral(".tag"));
         EXPECT_TRUE(tag.open(QIODevice::WriteOnly));
