@@ -8,7 +8,6 @@
 // device that never answers leaves no file.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
-#include "CQtLogCapture.h"
 #include "StreamFileDecode.h"
 #include "core/CMessageCenter.h"
 #include "stores/CRecordSettingsStore.h"
@@ -371,8 +370,9 @@ TEST_F(PeerRecord, StreamsWithoutIdrPicturesOrTurnedToH265AreRecordedWithinAFewS
 }
 
 // A plan recording of a device that never answers the stream request makes
-// no file (and no tag, no row): a recording that never got a picture leaves
-// nothing, however often it is tried; the log says why nothing is recorded.
+// no file (and no tag, no row): a window whose stream is still being opened
+// takes no recording, and a recording that never got a picture leaves
+// nothing; the host hears why its window plays nothing.
 TEST_F(PeerRecord, APlanOnADeviceThatNeverAnswersLeavesNoFile)
 {
     const QString disk = Folder(QStringLiteral("disk"));
@@ -381,16 +381,12 @@ TEST_F(PeerRecord, APlanOnADeviceThatNeverAnswersLeavesNoFile)
                                 { "silent", true }, { "count", 100 } })
                     .value("ok")
                     .toBool());
-    CQtLogCapture capture;
     const Family &maker = kPeerFamilies[0];
     Window(maker.wnd);
+    events.Clear();
     ASSERT_EQ(Tesra_Client_StartPreview(devices[maker.index], maker.wnd, 0, 1, 0), 1);
     ASSERT_NO_FATAL_FAILURE(SetPlan(maker.wnd, true));
-    EXPECT_TRUE(PumpEvents(
-        [&] {
-            return !capture.Matching({ QStringLiteral("has no file yet"), QStringLiteral("device") }).isEmpty();
-        },
-        30s));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, 30s));
     EXPECT_TRUE(FilesBelow(disk, true).isEmpty()) << FilesBelow(disk, true).join(QLatin1Char(' ')).toStdString();
     ASSERT_NO_FATAL_FAILURE(SetPlan(maker.wnd, false));
     Tesra_Client_StopPreviewByWnd(maker.wnd, 0);
