@@ -252,10 +252,14 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
             // families' recordings write stream bytes alone.
             if (c.vendor == 0 || c.vendor == 1) {
                 ++made[c.place];
+                // One look at the folder: a file made and removed at once
+                // as the recording starts (whether one can be made there)
+                // must not pass for its file beside an earlier one.
                 EXPECT_TRUE(PumpEvents(
                     [&] {
-                        return QDir(AlarmFolder(c.place)).entryList(QDir::Files).size() == made[c.place]
-                            && SessionFileSize(NewestSessionFile(AlarmFolder(c.place))) > 20000;
+                        const QFileInfoList files
+                            = QDir(AlarmFolder(c.place)).entryInfoList(QDir::Files, QDir::Time);
+                        return files.size() == made[c.place] && files.first().size() > 20000;
                     },
                     20s))
                     << "the recording's file: " << SessionFileSize(NewestSessionFile(AlarmFolder(c.place)));
