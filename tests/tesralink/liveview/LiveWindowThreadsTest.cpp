@@ -9,6 +9,8 @@
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -157,7 +159,8 @@ TEST_F(LiveWindowThreads, FourHostThreadsOpeningAndClosingOneWindowLeaveItAsTheL
 // opened with, never on one device's channel of the other's. At the end,
 // with the callers gone, a recording asked just before the window moves
 // stays with the channel it was asked of: the channel the window moves to
-// does not read as recording, and takes a recording of its own.
+// does not read as recording, and takes a recording of its own. Every
+// recording kept has its tag, and none is left beside nothing.
 TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowShows)
 {
     const int wnd = 7;
@@ -256,6 +259,20 @@ TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowSh
     EXPECT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 60s))
         << CMessageCenter::Instance()->PendingCount() << " pending, " << pending << " before";
     EXPECT_TRUE(DevicesSettleAt(0, 0)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+    // What the recordings left: each file kept has its tag, and no tag is
+    // left beside nothing (most of them ended before their first picture).
+    QDirIterator left(
+        home.FilePath(QStringLiteral("records")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (left.hasNext()) {
+        const QFileInfo file(left.next());
+        const bool tag
+            = file.fileName().startsWith(QLatin1Char('.')) && file.fileName().endsWith(QStringLiteral(".tag"));
+        const QString other = tag ? file.path() + QLatin1Char('/') + file.fileName().mid(1).chopped(4)
+                                  : file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".tag");
+        EXPECT_TRUE(QFileInfo::exists(other))
+            << (tag ? "a tag without its recording: " : "a recording without its tag: ")
+            << file.filePath().toStdString();
+    }
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         for (const char *kind : { "ptz", "liveOpen" }) {
