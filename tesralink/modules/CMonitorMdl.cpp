@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -1680,10 +1681,19 @@ int CMonitorMdl::StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMs
             message, TESRA_CLIENT_ERROR_RECORD_WRITE, QStringLiteral("no alarm record folder is set"), QString());
         return -1;
     }
-    const QString fileName
+    QString fileName
         = safeFileName(QStringLiteral("%1_%2.avi")
                            .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
                                AlarmTypeName(request.alarmType)));
+    // A second alarm of that start and type (asked for another window, or
+    // again after its stop) would write over the first one's file: it gets a
+    // name of its own.
+    const auto devices = CDeviceInfoManager::Peek();
+    if (const DeviceInfoPtr device = devices ? devices->getDeviceById(request.device) : nullptr) {
+        const QString name = QString::fromLocal8Bit(device->Name, int(strnlen(device->Name, sizeof(device->Name))));
+        const QString channelFolder = recordChannelFolder(folder, QString(), request.channel, name);
+        fileName = QFileInfo(uniqueFilePath(channelFolder + QLatin1Char('/') + fileName)).fileName();
+    }
     if (!session.makeRecordDir(0, folder, fileName, start, end)) {
         FailDevAlarmRecord(message, TESRA_CLIENT_ERROR_RECORD_WRITE,
             QStringLiteral("its file could not be made (its folder cannot be written?)"),
