@@ -228,6 +228,27 @@ struct RecordRoad : CExportsFixture
     // be watched: at the simulator's rate this is ten times the size.
     static void LetRecordingFill() { std::this_thread::sleep_for(1500ms); }
     int64_t Pending() const { return int64_t(CMessageCenter::Instance()->PendingCount()); }
+    // MSG_NOTE_LIVE_RECORD_FILE as the module sends it: a file `name` of
+    // channel 0, in `folder` (a manual recording's own folder) or below it
+    // (the channel's folder of the other recordings).
+    void NoteRecordFile(int state, const QString &folder, const QString &name)
+    {
+        LogicMsg note;
+        note.Id() = MSG_NOTE_LIVE_RECORD_FILE;
+        note.Kind() = LOGIC_MSG_NOTIFY;
+        RecordFileNote made;
+        made.device = device;
+        made.channel = 0;
+        made.state = state;
+        made.window = 2;
+        made.recordType = 4;
+        made.begin = 1000;
+        made.end = 2000;
+        made.To(note);
+        std::strncpy(LogicText::First(note), name.toLocal8Bit().constData(), LogicField::kTextSize - 1);
+        std::strncpy(LogicText::Second(note), folder.toLocal8Bit().constData(), LogicField::kTextSize - 1);
+        CMonitorHandle::Instance()->OnNotify(note);
+    }
     // Waits for the window's TESRA_WINDOW_RECORD_STOPPED with this result.
     bool WaitRecordStopped(int window, int result)
     {
@@ -241,27 +262,6 @@ struct RecordRoad : CExportsFixture
     // Starts the window's manual recording into a folder it cannot make its
     // file in, and checks how it is refused.
     void ExpectStartRefused(int window, const QString &folder);
-    // MSG_NOTE_LIVE_RECORD_FILE as the module sends it: a file `name` of
-    // channel 0, in `folder` (a manual recording's own folder) or below it
-    // (the channel's folder of the other recordings).
-    void NoteRecordFile(int state, const QString &folder, const QString &name, int window = 2)
-    {
-        LogicMsg note;
-        note.Id() = MSG_NOTE_LIVE_RECORD_FILE;
-        note.Kind() = LOGIC_MSG_NOTIFY;
-        RecordFileNote made;
-        made.device = device;
-        made.channel = 0;
-        made.state = state;
-        made.window = window;
-        made.recordType = 4;
-        made.begin = 1000;
-        made.end = 2000;
-        made.To(note);
-        std::strncpy(LogicText::First(note), name.toLocal8Bit().constData(), LogicField::kTextSize - 1);
-        std::strncpy(LogicText::Second(note), folder.toLocal8Bit().constData(), LogicField::kTextSize - 1);
-        CMonitorHandle::Instance()->OnNotify(note);
-    }
 };
 
 QString PathOf(const RecordFileEntry &row)
