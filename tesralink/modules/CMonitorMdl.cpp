@@ -1688,16 +1688,17 @@ int CMonitorMdl::StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMs
     // A second alarm of that start and type (asked for another window, or
     // again after its stop) would write over the first one's file: it gets a
     // name of its own.
+    QString place = folder;
     const auto devices = CDeviceInfoManager::Peek();
     if (const DeviceInfoPtr device = devices ? devices->getDeviceById(request.device) : nullptr) {
         const QString name = QString::fromLocal8Bit(device->Name, int(strnlen(device->Name, sizeof(device->Name))));
-        const QString channelFolder = recordChannelFolder(folder, QString(), request.channel, name);
-        fileName = QFileInfo(uniqueFilePath(channelFolder + QLatin1Char('/') + fileName)).fileName();
+        place = recordChannelFolder(folder, QString(), request.channel, name);
+        fileName = QFileInfo(uniqueFilePath(place + QLatin1Char('/') + fileName)).fileName();
     }
     if (!session.makeRecordDir(0, folder, fileName, start, end)) {
         FailDevAlarmRecord(message, TESRA_CLIENT_ERROR_RECORD_WRITE,
             QStringLiteral("its file could not be made (its folder cannot be written?)"),
-            folder + QLatin1Char('/') + fileName);
+            place + QLatin1Char('/') + fileName);
         return -1;
     }
     // The record watch ends it, told, when its file cannot be written (a
