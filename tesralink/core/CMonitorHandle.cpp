@@ -99,18 +99,15 @@ QString MessageText(const LogicMsg &message, int offset)
 }
 
 // The file a record note names: below the channel's folder of the folder it
-// names, or (a manual recording) in that folder itself.
+// names, or (a manual recording) in that folder itself; the same for each
+// note of one recording, also once its file is gone.
 QString RecordingPath(const LogicMsg &m, int channel, const Tesra_DeviceInfo &device)
 {
     const QString folder = MessageText(m, LogicField::kSecondText);
     const QString fileName = MessageText(m, LogicField::kText);
     const QString deviceName = fieldText(device.Name, sizeof(device.Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
-    const QString direct = folder + QLatin1Char('/') + fileName;
-    // Looked up by its bytes: a folder name that is no UTF-8 is lost to Qt's file classes.
-    if (!pathState(path).exists && pathState(direct).exists)
-        return direct;
-    return path;
+    return LocalRecordIndex::PlaceOf(path, folder + QLatin1Char('/') + fileName);
 }
 
 // The alarm recording requests of a channel and a span.
@@ -1276,7 +1273,7 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         if (state == RecordFileNote::kOpened)
             LocalRecordIndex::Open(file, *device);
         else
-            LocalRecordIndex::Grow(file);
+            LocalRecordIndex::Grow(file, *device);
         return;
     }
     const bool recording = state != 0 && state != 2 && state != RecordFileNote::kWriteFailed;

@@ -56,6 +56,14 @@ void WriteTag(const Recording &recording, const Tesra_DeviceInfo &device)
     RecordTag::Write(recording.path, tag);
 }
 
+// Writes the tag of a recording whose tag is not there yet (one that could
+// not be written when it started: its disk was full for the moment).
+void WriteMissingTag(const Recording &recording, const Tesra_DeviceInfo &device)
+{
+    if (!pathState(RecordTag::PathOf(recording.path), true).exists)
+        WriteTag(recording, device);
+}
+
 } // namespace
 
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
@@ -76,8 +84,7 @@ bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
     const bool filed = CStorageManager::Instance()->insertRecord(&entry, recording.path);
     // After its row (filed or kept), as at its start: a filing of recordings
     // found on disk meanwhile must not file it a second time.
-    if (!pathState(RecordTag::PathOf(recording.path), true).exists)
-        WriteTag(recording, device);
+    WriteMissingTag(recording, device);
     // Finished: another program may take or delete it from now on.
     CFileHold::Release(recording.path);
     return filed;
@@ -87,7 +94,13 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
 {
     if (recording.path.isEmpty())
         return false;
-    const RecordFileEntry entry = EntryOf(recording, device, pathState(recording.path, true).size);
+    const PathState info = pathState(recording.path, true);
+    // Ended before its start was told, and gone with its end (an AVI file
+    // that got no picture is removed): nothing to file, hold or tag. Its end
+    // is told next.
+    if (!info.file)
+        return false;
+    const RecordFileEntry entry = EntryOf(recording, device, info.size);
     const bool filed = CStorageManager::Instance()->openRecord(&entry, recording.path);
     // Held until it is finished, before its tag tells whose it is: another
     // installation, machine or account that reads the tag finds it held, and
@@ -99,10 +112,22 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
     return filed;
 }
 
-bool Grow(const Recording &recording)
+QString PlaceOf(const QString &usual, const QString &other)
 {
-    return CStorageManager::Instance()->growRecord(
-        recording.path, EndOf(recording), uint32_t(pathState(recording.path, true).size / 1024));
+    // Looked up by its bytes: a folder name that is no UTF-8 is lost to Qt's file classes.
+    const auto holds
+        = [](const QString &path) { return pathState(path).exists || pathState(RecordTag::PathOf(path)).exists; };
+    return !holds(usual) && holds(other) ? other : usual;
+}
+
+bool Grow(const Recording &recording, const Tesra_DeviceInfo &device)
+{
+    const PathState info = pathState(recording.path, true);
+    if (!info.file)
+        return false;
+    // A tag its start could not write is written as soon as it can be.
+    WriteMissingTag(recording, device);
+    return CStorageManager::Instance()->growRecord(recording.path, EndOf(recording), uint32_t(info.size / 1024));
 }
 
 } // namespace LocalRecordIndex

@@ -25,15 +25,23 @@ struct Recording
 };
 
 // A finished recording. Nothing for a missing file; a small one is deleted
-// (and the row of its start with it). The index keeps the whole path, however
-// long. True when the recording is indexed. The hold of its start ends.
+// (and the row and the tag of its start with it). The index keeps the whole
+// path, however long. True when the recording is indexed. The hold of its
+// start ends. A tag its start could not write is written.
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device);
 // A recording that has started: its row is written now, open, so that a
 // program killed while it records leaves it to be closed at the next start,
-// and the file is held (CFileHold) until Add, so that no other program takes
-// or deletes it meanwhile.
+// the file is held (CFileHold) until Add, so that no other program takes or
+// deletes it meanwhile, and its tag is written. Nothing for a recording whose
+// file is gone already (it ended before this was told).
 bool Open(const Recording &recording, const Tesra_DeviceInfo &device);
-// An open recording has grown: its row takes the end time and the size.
-bool Grow(const Recording &recording);
+// Where a recording whose note allows two places lies: the place that holds
+// its file, or once the file is gone (an AVI file that got no picture is
+// removed at its end), the tag its start wrote there; `usual` when neither.
+// Its start, growth and end are then filed under one path.
+QString PlaceOf(const QString &usual, const QString &other);
+// An open recording has grown: its row takes the end time and the size, and
+// a tag its start could not write is written.
+bool Grow(const Recording &recording, const Tesra_DeviceInfo &device);
 
 } // namespace LocalRecordIndex

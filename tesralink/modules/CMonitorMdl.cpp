@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -620,6 +621,9 @@ void CMonitorMdl::OpeningEnded(Purpose purpose, CRealPlaySession &session, const
             return;
         }
         // Nothing to record or to take a picture of: the session goes.
+        if (purpose == Purpose::DevAlarm)
+            FailDevAlarmRecord(
+                message, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE, QStringLiteral("its stream did not open"), QString());
         GiveUp(purpose, message, QStringLiteral("its stream did not open"));
         FailJoinedPictures(session, QStringLiteral("its stream did not open"));
         RemoveSession(key);
@@ -1640,6 +1644,8 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
     const QString folder
         = storagePath(pathFromBytes(QByteArray::fromStdString(IModuleHost::Current()->GetAlarmRecordPath())));
     if (folder.isEmpty()) {
+        FailDevAlarmRecord(
+            message, TESRA_CLIENT_ERROR_RECORD_WRITE, QStringLiteral("no alarm record folder is set"), QString());
         qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
         return TESRA_CLIENT_ERROR_NO_FOLDER;
     }
@@ -1672,13 +1678,54 @@ int CMonitorMdl::StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMs
     const int64_t end = int64_t(uint32_t(request.end)) + laterSeconds;
     const QString folder
         = storagePath(pathFromBytes(QByteArray::fromStdString(IModuleHost::Current()->GetAlarmRecordPath())));
-    if (session.GetRecordState(CRealPlaySession::RECORD_ALARM).running || folder.isEmpty())
+    // Asked again while it records: it goes on.
+    if (session.GetRecordState(CRealPlaySession::RECORD_ALARM).running)
         return -1;
-    const QString fileName
+    if (folder.isEmpty()) {
+        FailDevAlarmRecord(
+            message, TESRA_CLIENT_ERROR_RECORD_WRITE, QStringLiteral("no alarm record folder is set"), QString());
+        return -1;
+    }
+    QString fileName
         = safeFileName(QStringLiteral("%1_%2.avi")
                            .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
                                AlarmTypeName(request.alarmType)));
-    return session.makeRecordDir(0, folder, fileName, start, end) ? 1 : -1;
+    // A second alarm of that start and type (asked for another window, or
+    // again after its stop) would write over the first one's file: it gets a
+    // name of its own.
+    QString place = folder;
+    const auto devices = CDeviceInfoManager::Peek();
+    if (const DeviceInfoPtr device = devices ? devices->getDeviceById(request.device) : nullptr) {
+        const QString name = QString::fromLocal8Bit(device->Name, int(strnlen(device->Name, sizeof(device->Name))));
+        place = recordChannelFolder(folder, QString(), request.channel, name);
+        fileName = QFileInfo(uniqueFilePath(place + QLatin1Char('/') + fileName)).fileName();
+    }
+    if (!session.makeRecordDir(0, folder, fileName, start, end)) {
+        FailDevAlarmRecord(message, TESRA_CLIENT_ERROR_RECORD_WRITE,
+            QStringLiteral("its file could not be made (its folder cannot be written?)"),
+            place + QLatin1Char('/') + fileName);
+        return -1;
+    }
+    // The record watch ends it, told, when its file cannot be written (a
+    // full disk) or is gone.
+    StartRecordWatch();
+    return 1;
+}
+
+void CMonitorMdl::FailDevAlarmRecord(const LogicQueueMsg &message, int error, const QString &why, const QString &file)
+{
+    const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
+    QString text = QStringLiteral("Device-alarm recording not started, %1: device %2 channel %3 window %4")
+                       .arg(why)
+                       .arg(request.device)
+                       .arg(request.channel + 1)
+                       .arg(request.window);
+    if (!file.isEmpty())
+        text += QStringLiteral(" file %1").arg(file);
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    IModuleHost::Current()->NotifyUser(
+        TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, request.device, request.channel, request.window, error, 0, 0);
 }
 
 int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)

@@ -243,6 +243,10 @@ private:
     // The device-alarm file of a connected session (start and end moved on
     // by `laterSeconds`); 1 when it started, -1 otherwise.
     int StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMsg &message, int laterSeconds);
+    // A device-alarm recording that cannot start: the host hears it as a
+    // recording ended with `error` (TESRA_WINDOW_RECORD_STOPPED, of the
+    // window it was asked for), and the error log says why.
+    void FailDevAlarmRecord(const LogicQueueMsg &message, int error, const QString &why, const QString &file);
     // afterLogin: as for openings.
     int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
     // The picture of a connected session, answered.

@@ -5,12 +5,16 @@
 // stop and after an opening the device never answers; pictures of channels
 // no window shows are taken side by side, so a recorder that never answers
 // holds up no other device's picture, and every picture that fails is told
-// to the host and written to the error log.
+// to the host and written to the error log; so is every device-alarm
+// recording that cannot start, beside a healthy one that goes on, and
+// recordings of one alarm start keep a file each.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "CSmallDisk.h"
 #include "StreamFileDecode.h"
 #include "core/CMessageCenter.h"
 #include "modules/LogicMsgViews.h"
+#include "stores/RecordTag.h"
 #include "util/CRecordClock.h"
 #include "util/CWriteLogThread.h"
 
@@ -20,10 +24,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -142,6 +148,25 @@ struct AlarmAndPictureSessions : CExportsFixture, ::testing::WithParamInterface<
     bool NothingPending(size_t before)
     {
         return PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= before; }, 30s);
+    }
+    // Whether the error log gets a line holding every one of `parts` in time.
+    static bool ErrorLogHas(const QStringList &parts, std::chrono::milliseconds timeout = 5s)
+    {
+        QFile log(CWriteLogThread::Instance()->FileName());
+        return PumpEvents(
+            [&] {
+                if (!log.open(QIODevice::ReadOnly))
+                    return false;
+                const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+                log.close();
+                for (const QString &line : lines) {
+                    if (std::all_of(
+                            parts.begin(), parts.end(), [&](const QString &part) { return line.contains(part); }))
+                        return true;
+                }
+                return false;
+            },
+            timeout);
     }
 
     // Plan recordings go to a disk of the program's own list, with room to
@@ -358,8 +383,6 @@ TEST_P(AlarmAndPictureSessions, PicturesOfAHungRecorderHoldUpNoOtherDevicesPictu
     }
     // Past the recorder's wait each of its pictures is told failed, once.
     ASSERT_TRUE(NothingPending(pending));
-    QFile log(CWriteLogThread::Instance()->FileName());
-    QString logged;
     for (int i = 0; i < int(pictures.size()); ++i) {
         if (pictures[size_t(i)].device != hung)
             continue;
@@ -369,17 +392,151 @@ TEST_P(AlarmAndPictureSessions, PicturesOfAHungRecorderHoldUpNoOtherDevicesPictu
             count += told(i, false)(e) ? 1 : 0;
         EXPECT_EQ(count, 1);
         EXPECT_FALSE(QFileInfo::exists(pictures[size_t(i)].path));
-        EXPECT_TRUE(PumpEvents(
-            [&] {
-                if (log.open(QIODevice::ReadOnly)) {
-                    logged = QString::fromUtf8(log.readAll());
-                    log.close();
-                }
-                return logged.contains(QStringLiteral("Picture not taken"))
-                    && logged.contains(pictures[size_t(i)].path);
-            },
-            5s))
+        EXPECT_TRUE(ErrorLogHas({ QStringLiteral("Picture not taken"), pictures[size_t(i)].path }))
             << "no error log line for it";
+    }
+}
+
+// A device-alarm recording that cannot start, in either program, beside a
+// healthy one of another camera: its channel's folder is a file, its stream
+// open is never answered, its alarm folder lies below a file (its disk gone),
+// or its disk is full (its file is made, and nothing can be written to it).
+// The host hears each once, as the recording's end with an error
+// (TESRA_WINDOW_RECORD_STOPPED of the window it was asked for), and the
+// error log says why; no stream of it stays after its stop, and the healthy
+// recording goes on and keeps its camera's pictures whole.
+TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingThatCannotStartIsToldAndLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
+    const QString alarms = home.FilePath(QStringLiteral("alarms"));
+    const int healthy = AddAndLogIn(kOnvifCamera, 1);
+    const int failing = AddAndLogIn(kMakerCamera, 0);
+    const int healthyWnd = 3;
+    const int64_t begin = std::time(nullptr);
+    ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(healthy, 0, 2, begin, begin + 10, healthyWnd), 1);
+    const auto healthyFile = [&] { return SessionFileSize(NewestSessionFile(AlarmFolder(kOnvifCamera))); };
+    ASSERT_TRUE(PumpEvents([&] { return healthyFile() > 20000; }, 20s)) << healthyFile();
+    const auto setAlarmFolder = [](const QString &folder) {
+        QByteArray path = folder.toLocal8Bit();
+        path.resize(TESRA_PATH_SIZE);
+        return Tesra_Client_AlarmRecordPath(path.data(), 1) == 1;
+    };
+
+    enum Fault { kFolderIsAFile, kUnanswered, kFolderBelowAFile, kDiskFull };
+    const struct
+    {
+        Fault fault;
+        int error;
+        const char *logged;
+    } cases[] = {
+        { kFolderIsAFile, TESRA_CLIENT_ERROR_RECORD_WRITE, "Device-alarm recording not started, its file could not" },
+        { kUnanswered, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE, "Device-alarm recording not started, its stream did not" },
+        { kFolderBelowAFile, TESRA_CLIENT_ERROR_RECORD_WRITE,
+            "Device-alarm recording not started, its file could not" },
+        { kDiskFull, TESRA_CLIENT_ERROR_RECORD_WRITE, "Alarm recording stopped, its file could not be written" },
+    };
+    int wnd = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        // Each case's window tells its events apart.
+        ++wnd;
+        const QString folder = AlarmFolder(kMakerCamera);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        std::unique_ptr<CSmallDisk> full;
+        switch (c.fault) {
+        case kFolderIsAFile: {
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            break;
+        }
+        case kUnanswered:
+            ASSERT_TRUE(Hang(kMakerCamera, 1));
+            break;
+        case kFolderBelowAFile: {
+            QFile gone(home.FilePath(QStringLiteral("gone")));
+            ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(setAlarmFolder(gone.fileName() + QStringLiteral("/alarms")));
+            break;
+        }
+        case kDiskFull:
+            ASSERT_TRUE(QDir().mkpath(folder));
+            full = std::make_unique<CSmallDisk>(folder, "256k");
+            if (!full->Mounted()) {
+                std::printf("No small disk can be mounted here: the full disk's case is left out\n");
+                continue;
+            }
+            ASSERT_TRUE(full->Fill());
+            break;
+        }
+        const qint64 recorded = healthyFile();
+        const auto told = [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STOPPED && e.v[0] == failing
+                && e.v[1] == 0 && e.v[2] == wnd;
+        };
+        ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(failing, 0, 2, begin + 60 * wnd, begin + 60 * wnd + 10, wnd), 1);
+        TestEvent event;
+        EXPECT_TRUE(events.WaitFor(told, 20s, &event));
+        EXPECT_EQ(event.v[3], c.error);
+        EXPECT_TRUE(ErrorLogHas(
+            { QString::fromLatin1(c.logged), QStringLiteral("device %1 channel 1 window %2").arg(failing).arg(wnd) }));
+        if (c.fault == kFolderBelowAFile)
+            ASSERT_TRUE(setAlarmFolder(alarms));
+        EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(failing, 0, 2, wnd), 1);
+        EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(kMakerCamera) == 0; }, 10s))
+            << sim.LiveViewers(kMakerCamera);
+        const std::vector<TestEvent> all = events.Events();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), told), 1);
+        EXPECT_TRUE(PumpEvents([&] { return healthyFile() > recorded; }, 10s)) << "the healthy recording stopped";
+    }
+    EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(healthy, 0, 2, healthyWnd), 1);
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(kOnvifCamera) == 0; }, 10s));
+    EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, healthyWnd), 1);
+    const QStringList files = QDir(AlarmFolder(kOnvifCamera)).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const StreamFileDecode decoded
+        = DecodeStreamFile((AlarmFolder(kOnvifCamera) + QLatin1Char('/') + files.first()).toStdString());
+    EXPECT_TRUE(decoded.Clean()) << decoded;
+}
+
+// Device-alarm recordings of one camera with one start and alarm type, in
+// either program: asked for two windows at once, and once more after both
+// stopped. Each keeps a file of its own, whole and tagged, instead of writing
+// over the first one's.
+TEST_P(AlarmAndPictureSessions, DeviceAlarmRecordingsOfOneStartEachKeepTheirOwnFile)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
+    const int maker = AddAndLogIn(kMakerCamera, 0);
+    const QString folder = AlarmFolder(kMakerCamera);
+    const int64_t begin = std::time(nullptr);
+    const auto record = [&](const std::vector<int> &wnds) {
+        int made = QDir(folder).entryList(QDir::Files).size();
+        for (int wnd : wnds) {
+            ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(maker, 0, 2, begin, begin + 10, wnd), 1);
+            ++made;
+            ASSERT_TRUE(PumpEvents(
+                [&] {
+                    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+                    return files.size() == made && std::all_of(files.begin(), files.end(), [](const QFileInfo &file) {
+                        return file.size() > 20000;
+                    });
+                },
+                20s))
+                << wnd;
+        }
+        for (int wnd : wnds)
+            EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(maker, 0, 2, wnd), 1);
+        EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(kMakerCamera) == 0; }, 10s));
+    };
+    ASSERT_NO_FATAL_FAILURE(record({ 20, 21 }));
+    ASSERT_NO_FATAL_FAILURE(record({ 20 }));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString &name : files) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const StreamFileDecode decoded = DecodeStreamFile(path.toStdString());
+        EXPECT_TRUE(decoded.Clean()) << name.toStdString() << ": " << decoded;
+        EXPECT_TRUE(PumpEvents([&] { return QFileInfo::exists(RecordTag::PathOf(path)); })) << name.toStdString();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -26,6 +28,11 @@ namespace {
 constexpr const char *kThreadsPassword = "threads";
 constexpr int kHostThreads = 4;
 constexpr int kThreadRounds = 20;
+// Per-window calls: threads calling, moves of the window they meet, and moves
+// checked one by one at the end.
+constexpr int kCallerThreads = 4;
+constexpr int kMoveRounds = 40;
+constexpr int kLastMoves = 6;
 
 QJsonObject ThreadsRecorder(int index)
 {
@@ -146,16 +153,20 @@ TEST_F(LiveWindowThreads, FourHostThreadsOpeningAndClosingOneWindowLeaveItAsTheL
 }
 
 // Host threads that take a window's pictures, record it, switch its sound
-// and colour and steer it while two others open it on one channel of one
-// recorder and then on another channel of the other: every call acts on a
-// channel the window was opened with, never on one device's channel of the
-// other's, and the window ends as its last opening left it.
+// and colour and steer it while two others move it between one channel of
+// one recorder and another channel of the other, each asking for a recording
+// of what it shows just before: every call acts on a channel the window was
+// opened with, never on one device's channel of the other's. At the end,
+// with the callers gone, a recording asked just before the window moves
+// stays with the channel it was asked of: the channel the window moves to
+// does not read as recording, and takes a recording of its own. Every
+// recording kept has its tag, and none is left beside nothing.
 TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowShows)
 {
     const int wnd = 7;
     Window(wnd);
     const QString pictures = home.FilePath(QStringLiteral("pictures"));
-    const QString records = home.FilePath(QStringLiteral("records"));
+    const QByteArray records = home.FilePath(QStringLiteral("records")).toLocal8Bit();
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(sim.ClearReceived(i));
     const size_t pending = CMessageCenter::Instance()->PendingCount();
@@ -164,30 +175,33 @@ TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowSh
     for (int t = 0; t < 2; ++t) {
         // Device t on its channel t.
         threads.emplace_back([&, t] {
-            for (int round = 0; round < kThreadRounds; ++round) {
+            for (int round = 0; round < kMoveRounds; ++round) {
+                Tesra_Client_StartManualRecord(wnd, 0, records.constData());
                 Tesra_Client_StartPreview(devices[size_t(t)], wnd, t, 0, 0);
-                std::this_thread::sleep_for(20ms);
+                std::this_thread::sleep_for(10ms);
             }
         });
     }
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < kCallerThreads; ++t) {
         threads.emplace_back([&, t] {
             const QByteArray picture = (pictures + QStringLiteral("/%1.bmp").arg(t)).toLocal8Bit();
-            const QByteArray folder = records.toLocal8Bit();
             int colors[4] = { 50, 50, 50, 50 };
             for (int round = 0; !done.load(); ++round) {
-                Tesra_Client_SendPTZCommand(wnd, t, 1, 0);
+                // A device keeps the last few hundred requests it met: every
+                // fourth round steers, so that none of them is lost.
+                if (round % 4 == 0)
+                    Tesra_Client_SendPTZCommand(wnd, t % 8, 1, 0);
                 // A picture of a channel the window has just left takes the
                 // channel's stream for a few seconds: a few of them.
-                if (round % 16 == 0)
+                if (round % 32 == 0)
                     Tesra_Client_CaptureByWnd(wnd, 0, picture.constData());
-                Tesra_Client_StartManualRecord(wnd, 0, folder.constData());
+                Tesra_Client_StartManualRecord(wnd, 0, records.constData());
                 Tesra_Client_OpenSound(wnd);
                 Tesra_Client_SetColorInfo(wnd, colors);
                 Tesra_Client_isRecording(wnd);
                 Tesra_Client_CloseSound(wnd);
                 Tesra_Client_StopManualRecord(wnd);
-                std::this_thread::sleep_for(2ms);
+                std::this_thread::sleep_for(1ms);
             }
         });
     }
@@ -201,24 +215,74 @@ TEST_F(LiveWindowThreads, PerWindowCallsFromHostThreadsMeetTheChannelTheWindowSh
     int device = 0;
     int channel = -1;
     ASSERT_TRUE(PumpEvents([&] { return Tesra_Client_GetWndChannelInfo(wnd, &device, &channel) == 1; }, 10s));
-    const int last = device == devices[0] ? 0 : 1;
-    EXPECT_EQ(channel, last);
-    ASSERT_EQ(Tesra_Client_StopManualRecord(wnd), 1);
+    EXPECT_EQ(channel, device == devices[0] ? 0 : 1);
+    ASSERT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 60s))
+        << CMessageCenter::Instance()->PendingCount() << " pending, " << pending << " before";
+    // The host heard of pictures and recordings of those channels alone.
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == TESRA_EVENT_WINDOW && e.v[2] == wnd
+            && (e.subType == TESRA_WINDOW_CAPTURED || e.subType == TESRA_WINDOW_RECORD_STARTED
+                || e.subType == TESRA_WINDOW_RECORD_STOPPED))
+            EXPECT_EQ(e.v[1], e.v[0] == devices[0] ? 0 : 1) << e.subType;
+    }
+
+    // A recording asked of the channel the window shows, and the window moved
+    // on at once: the channel it moves to is free to record.
+    for (int move = 0; move < kLastMoves; ++move) {
+        SCOPED_TRACE(move);
+        const int from = move % 2;
+        const int to = 1 - from;
+        const auto shows = [&](int t) {
+            return [this, t](const TestEvent &e) {
+                return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN
+                    && e.v[0] == devices[size_t(t)] && e.v[1] == t && e.v[2] == wnd;
+            };
+        };
+        events.Clear();
+        ASSERT_EQ(Tesra_Client_StartPreview(devices[size_t(from)], wnd, from, 0, 0), 1);
+        ASSERT_TRUE(events.WaitFor(shows(from), 15s));
+        events.Clear();
+        ASSERT_EQ(Tesra_Client_StartManualRecord(wnd, 0, records.constData()), 1);
+        ASSERT_EQ(Tesra_Client_StartPreview(devices[size_t(to)], wnd, to, 0, 0), 1);
+        ASSERT_TRUE(events.WaitFor(shows(to), 15s));
+        ASSERT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 30s));
+        EXPECT_EQ(Tesra_Client_isRecording(wnd), 0);
+        EXPECT_EQ(Tesra_Client_StartManualRecord(wnd, 0, records.constData()), 1);
+        EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(wnd) == 1; }, 15s));
+        EXPECT_EQ(Tesra_Client_StopManualRecord(wnd), 1);
+        ASSERT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 30s));
+        if (HasFailure())
+            break;
+    }
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
     // Every request is answered, the pictures taken, and no stream stays open.
     EXPECT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 60s))
         << CMessageCenter::Instance()->PendingCount() << " pending, " << pending << " before";
     EXPECT_TRUE(DevicesSettleAt(0, 0)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+    // What the recordings left: each file kept has its tag, and no tag is
+    // left beside nothing (most of them ended before their first picture).
+    QDirIterator left(
+        home.FilePath(QStringLiteral("records")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (left.hasNext()) {
+        const QFileInfo file(left.next());
+        const bool tag
+            = file.fileName().startsWith(QLatin1Char('.')) && file.fileName().endsWith(QStringLiteral(".tag"));
+        const QString other = tag ? file.path() + QLatin1Char('/') + file.fileName().mid(1).chopped(4)
+                                  : file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".tag");
+        EXPECT_TRUE(QFileInfo::exists(other))
+            << (tag ? "a tag without its recording: " : "a recording without its tag: ")
+            << file.filePath().toStdString();
+    }
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         for (const char *kind : { "ptz", "liveOpen" }) {
-            int steered = 0;
+            int met = 0;
             for (const QJsonValue &entry : sim.Received(i, kind)) {
                 EXPECT_EQ(entry.toObject().value("channel").toInt(), i) << kind;
-                ++steered;
+                ++met;
             }
             if (std::string(kind) == "ptz")
-                EXPECT_GT(steered, 0);
+                EXPECT_GT(met, 0);
         }
     }
 }

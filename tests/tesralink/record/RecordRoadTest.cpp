@@ -228,6 +228,27 @@ struct RecordRoad : CExportsFixture
     // be watched: at the simulator's rate this is ten times the size.
     static void LetRecordingFill() { std::this_thread::sleep_for(1500ms); }
     int64_t Pending() const { return int64_t(CMessageCenter::Instance()->PendingCount()); }
+    // MSG_NOTE_LIVE_RECORD_FILE as the module sends it: a file `name` of
+    // channel 0, in `folder` (a manual recording's own folder) or below it
+    // (the channel's folder of the other recordings).
+    void NoteRecordFile(int state, const QString &folder, const QString &name)
+    {
+        LogicMsg note;
+        note.Id() = MSG_NOTE_LIVE_RECORD_FILE;
+        note.Kind() = LOGIC_MSG_NOTIFY;
+        RecordFileNote made;
+        made.device = device;
+        made.channel = 0;
+        made.state = state;
+        made.window = 2;
+        made.recordType = 4;
+        made.begin = 1000;
+        made.end = 2000;
+        made.To(note);
+        std::strncpy(LogicText::First(note), name.toLocal8Bit().constData(), LogicField::kTextSize - 1);
+        std::strncpy(LogicText::Second(note), folder.toLocal8Bit().constData(), LogicField::kTextSize - 1);
+        CMonitorHandle::Instance()->OnNotify(note);
+    }
     // Waits for the window's TESRA_WINDOW_RECORD_STOPPED with this result.
     bool WaitRecordStopped(int window, int result)
     {
@@ -364,21 +385,7 @@ TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(bytes, 'x'));
         file.close();
-        LogicMsg note;
-        note.Id() = MSG_NOTE_LIVE_RECORD_FILE;
-        note.Kind() = LOGIC_MSG_NOTIFY;
-        RecordFileNote made;
-        made.device = device;
-        made.channel = 0;
-        made.state = 0;
-        made.window = 2;
-        made.recordType = 4;
-        made.begin = 1000;
-        made.end = 2000;
-        made.To(note);
-        std::strncpy(LogicText::First(note), name.toLocal8Bit().constData(), LogicField::kTextSize - 1);
-        std::strncpy(LogicText::Second(note), folder.toLocal8Bit().constData(), LogicField::kTextSize - 1);
-        CMonitorHandle::Instance()->OnNotify(note);
+        NoteRecordFile(0, folder, name);
         return file.fileName();
     };
     const QString small = finished(QStringLiteral("small.avi"), 3000);
@@ -406,6 +413,86 @@ TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths.back(), filed);
     EXPECT_STREQ(rows.back().fileName, "");
+}
+
+// The notes of a recording's start, growth and end reach the index after the
+// recording has moved on: each recording keeps its tag while its file is
+// there and leaves none behind it, and nothing is saved for a recording that
+// is gone. A manual recording lies in the folder its notes name, the others
+// in the channel's folder below it; a recording that ended before its start
+// was told (an AVI file that got no picture is removed at its end), one gone
+// between its start and its end, a small one removed at its end, and one
+// whose tag its start could not write (something else in the tag's place for
+// the moment), which gets it at its next growth.
+TEST_F(RecordRoad, EveryRecordingKeepsItsTagWhileItsFileIsThereAndLeavesNoneBehind)
+{
+    enum Moment { kNone = -1 };
+    const struct
+    {
+        const char *name;
+        bool manual; // in the folder the notes name
+        int atStart; // its file's bytes when its start is told, or kNone
+        int atEnd;
+        bool tagBlocked; // at its start; free again at its growth
+    } cases[] = {
+        { "manual, gone before its start was told", true, kNone, kNone, false },
+        { "manual, gone before its end", true, 0, kNone, false },
+        { "plan, gone before its start was told", false, kNone, kNone, false },
+        { "plan, small at its end", false, 3000, 3000, false },
+        { "plan, its tag not written at its start", false, 5000, 6000, true },
+    };
+    CQtLogCapture log;
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(QStringLiteral("notes%1").arg(index++));
+        const QString name = QStringLiteral("20240305120000000.avi");
+        const QString fileFolder = c.manual ? folder : folder + QStringLiteral("/Ch1_Hall");
+        ASSERT_TRUE(QDir().mkpath(fileFolder));
+        const QString path = fileFolder + QLatin1Char('/') + name;
+        const QString tag = RecordTag::PathOf(path);
+        const auto tagged = [&] { return QFileInfo(tag).isFile(); };
+        const auto put = [&](int bytes) {
+            if (bytes == kNone) {
+                QFile::remove(path);
+                return;
+            }
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(bytes, 'x'));
+        };
+        log.Clear();
+        put(c.atStart);
+        if (c.tagBlocked)
+            ASSERT_TRUE(QDir().mkpath(tag));
+        NoteRecordFile(RecordFileNote::kOpened, folder, name);
+        EXPECT_EQ(tagged(), c.atStart != kNone && !c.tagBlocked);
+        if (c.tagBlocked) {
+            EXPECT_FALSE(log.Matching({ QStringLiteral("Cannot save"), tag }).isEmpty());
+            ASSERT_TRUE(QDir(tag).removeRecursively());
+        }
+        NoteRecordFile(RecordFileNote::kGrowing, folder, name);
+        EXPECT_EQ(tagged(), c.atStart != kNone);
+        put(c.atEnd);
+        NoteRecordFile(0, folder, name);
+        const bool kept = c.atEnd > int(3000);
+        EXPECT_EQ(QFileInfo::exists(path), kept);
+        EXPECT_EQ(tagged(), kept);
+        // Nothing else was tagged, in either place.
+        QDirIterator tags(
+            folder, { QStringLiteral(".*.tag") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int count = 0;
+        while (tags.hasNext())
+            count += tags.next().isEmpty() ? 0 : 1;
+        EXPECT_EQ(count, kept ? 1 : 0);
+        if (!c.tagBlocked)
+            EXPECT_EQ(log.Matching({ QStringLiteral("Cannot save") }), QStringList());
+        if (kept) {
+            RecordTag::Tag read;
+            ASSERT_TRUE(RecordTag::Read(path, &read));
+            EXPECT_EQ(read.deviceId, device);
+        }
+    }
 }
 
 TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
@@ -1482,12 +1569,12 @@ TEST_F(RecordRoad, ADiskShortOfItsMarginThatNothingFreesRefusesThePlanAndSaysSo)
 // write finds it (a small disk filled beside it: the write fails).
 TEST_F(RecordRoad, APlanStoppedByAFullDiskGoesOnOnTheRoomyDiskChosenInstead)
 {
-    const QString roomy = Folder(QStringLiteral("roomy"));
     Play(5, 2);
     Tesra_WndRecordSchedule plan;
     for (const bool written : { false, true }) {
         SCOPED_TRACE(written ? "its write failed" : "no room beyond the reserve");
         const QString full = Folder(written ? QStringLiteral("written-full") : QStringLiteral("full"));
+        const QString roomy = Folder(written ? QStringLiteral("written-roomy") : QStringLiteral("roomy"));
         const auto fullFreeOwner = std::make_shared<std::atomic<int64_t>>(8000);
         const QByteArray mountPoint = QFile::encodeName(full);
         if (written) {
@@ -1542,10 +1629,12 @@ TEST_F(RecordRoad, APlanStoppedByAFullDiskGoesOnOnTheRoomyDiskChosenInstead)
         plan.Enable = 0;
         ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
         EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }, 15s));
-        EXPECT_FALSE(QDir(roomy + QStringLiteral("/Records/Local Records/Ch3_Hall"))
-                         .entryList({ QStringLiteral("*.avi") }, QDir::Files)
-                         .isEmpty());
-        QDir(roomy + QStringLiteral("/Records")).removeRecursively();
+        const QString planFolder = roomy + QStringLiteral("/Records/Local Records/Ch3_Hall");
+        const QStringList made = QDir(planFolder).entryList({ QStringLiteral("*.avi") }, QDir::Files);
+        EXPECT_FALSE(made.isEmpty());
+        for (const QString &name : made)
+            EXPECT_TRUE(PumpEvents([&] { return QFileInfo::exists(RecordTag::PathOf(planFolder + '/' + name)); }))
+                << name.toStdString();
     }
 }
 
