@@ -749,7 +749,16 @@ bool CRealPlaySession::makeRecordDir(
 {
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return false;
-    const bool result = StartKind(RECORD_ALARM, folder, QString(), fileName, SessionRecordState::ORIGIN_DEVICE_ALARM);
+    // An AVI name where the channel writes no AVI file of the family's stream
+    // (the other vendors' bare streams, a record format that is no AVI) would
+    // keep nothing: the file is named as the family's other recordings are.
+    QString name = fileName;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    Tesra_DeviceInfo device {};
+    if (dot > 0 && name.mid(dot + 1).compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0
+        && ISessionHost::Current()->GetDevice(m_deviceId, &device))
+        name = name.left(dot + 1) + RecordEnding(RECORD_ALARM, device.Vendor);
+    const bool result = StartKind(RECORD_ALARM, folder, QString(), name, SessionRecordState::ORIGIN_DEVICE_ALARM);
     if (result) {
         m_records[RECORD_ALARM].startTime = startTime;
         m_records[RECORD_ALARM].stopTime = endTime;

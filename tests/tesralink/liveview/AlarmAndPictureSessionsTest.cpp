@@ -47,6 +47,9 @@ constexpr int kLiveHeight = 180;
 constexpr int kAlarmWidth = 176;
 constexpr int kAlarmHeight = 144;
 constexpr int kSessionHungChannels = 8;
+constexpr int kAlarmFrameRate = 10;
+// How long each device-alarm recording runs at least, from its stream's opening.
+constexpr auto kAlarmRecordingLasts = 4s;
 
 // Simulator places: the live recorder, one camera of each family, a
 // recorder that will answer no stream open.
@@ -55,7 +58,7 @@ enum SessionPlace { kLive, kMakerCamera, kOnvifCamera, kHikCamera, kDahuaCamera,
 QJsonObject SessionsPersonality(const char *vendor, int index, int channels, int width, int height)
 {
     QJsonObject device = CDevsimFixture::SmallDevice(vendor, "AP", 0x2e, index, kSessionsPassword, channels);
-    const QJsonObject stream { { "width", width }, { "height", height }, { "frameRate", 10 },
+    const QJsonObject stream { { "width", width }, { "height", height }, { "frameRate", kAlarmFrameRate },
         { "keyFrameInterval", 10 } };
     device.insert("channelDefaults", QJsonObject { { "main", stream }, { "sub", stream }, { "audio", false } });
     return device;
@@ -210,10 +213,11 @@ std::string SessionsProgramName(const ::testing::TestParamInfo<int> &info)
 // Device-alarm recordings of a camera of each family, given the numbers of
 // three live windows (0 to 2) and numbers of no open window (the last live
 // one, a playback one, the alarm preview's, the alarm-record range's,
-// negative, huge): each records its own camera alone, and the live windows
-// draw only their own channel while it runs, and play, draw and record on
-// after its stop and after a recording whose opening the device never
-// answered.
+// negative, huge): each records its own camera alone into a file that
+// decodes whole from its first picture and holds what the camera sent, and
+// the live windows draw only their own channel while it runs, and play,
+// draw and record on after its stop and after a recording whose opening the
+// device never answered.
 TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberItIsGivenAlone)
 {
     ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
@@ -267,28 +271,27 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
         // Alarms a minute apart: their files are named by their starts.
         const int64_t begin = std::time(nullptr) + 60 * index++;
         ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(device, 0, 2, begin, begin + 10, c.wnd), 1);
+        auto opened = std::chrono::steady_clock::now();
         if (c.unanswered) {
             // Answered once its try has failed.
             EXPECT_TRUE(NothingPending(pending));
         } else {
             EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(c.place) == 1; }, 20s)) << sim.LiveViewers(c.place);
-            // A device-alarm file is an AVI file by its name, which only the
-            // maker's and ONVIF streams are written into; the other
-            // families' recordings write stream bytes alone.
-            if (c.vendor == 0 || c.vendor == 1) {
-                ++made[c.place];
-                // One look at the folder: a file made and removed at once
-                // as the recording starts (whether one can be made there)
-                // must not pass for its file beside an earlier one.
-                EXPECT_TRUE(PumpEvents(
-                    [&] {
-                        const QFileInfoList files
-                            = QDir(AlarmFolder(c.place)).entryInfoList(QDir::Files, QDir::Time);
-                        return files.size() == made[c.place] && files.first().size() > 20000;
-                    },
-                    20s))
-                    << "the recording's file: " << SessionFileSize(NewestSessionFile(AlarmFolder(c.place)));
-            }
+            opened = std::chrono::steady_clock::now();
+            // Every family's recording keeps what the camera sends: some
+            // seconds of it, so that its pictures can be counted. One look
+            // at the folder: a file made and removed at once as the
+            // recording starts (whether one can be made there) must not
+            // pass for its file beside an earlier one.
+            ++made[c.place];
+            EXPECT_TRUE(PumpEvents(
+                [&] {
+                    const QFileInfoList files = QDir(AlarmFolder(c.place)).entryInfoList(QDir::Files, QDir::Time);
+                    return files.size() == made[c.place] && files.first().size() > 20000
+                        && std::chrono::steady_clock::now() - opened >= kAlarmRecordingLasts;
+                },
+                20s))
+                << "the recording's file: " << SessionFileSize(NewestSessionFile(AlarmFolder(c.place)));
         }
         if (liveWindow && !RecordProgram()) {
             // Two seconds of the window's own pictures at least.
@@ -296,21 +299,34 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingLeavesTheWindowWhoseNumberI
             EXPECT_EQ(SessionDrawsOf(c.wnd).foreign, before.foreign) << "the alarm's camera was drawn into the window";
         }
         EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(device, 0, 2, c.wnd), 1);
+        const double sent
+            = kAlarmFrameRate * std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
         EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(c.place) == 0; }, 10s)) << sim.LiveViewers(c.place);
+        if (!c.unanswered) {
+            // The file decodes whole from its first picture, and holds what
+            // the camera sent from a second after the stream opened (the
+            // recording's start) and its next key picture on.
+            const QString file = NewestSessionFile(AlarmFolder(c.place));
+            const StreamFileDecode decoded = DecodeStreamFile(file.toStdString());
+            EXPECT_TRUE(decoded.Clean()) << file.toStdString() << ": " << decoded;
+            EXPECT_GE(decoded.packets, sent - 2.5 * kAlarmFrameRate) << file.toStdString() << ", sent " << sent;
+            EXPECT_LE(decoded.packets, sent + kAlarmFrameRate) << file.toStdString() << ", sent " << sent;
+        }
         if (liveWindow)
             ExpectTheLiveWindowGoesOn(c.wnd);
     }
     for (int wnd : wnds)
         ExpectTheLiveWindowGoesOn(wnd);
-    // Each recording holds its own camera's pictures alone, whole.
+    // One file for each recording that opened; the maker's and ONVIF
+    // cameras' are AVI files, the other families' their streams.
+    const std::map<int, QString> endings { { kMakerCamera, QStringLiteral(".avi") },
+        { kOnvifCamera, QStringLiteral(".avi") }, { kHikCamera, QStringLiteral(".h264") },
+        { kDahuaCamera, QStringLiteral(".h264") } };
     for (const auto &entry : made) {
         const QStringList files = QDir(AlarmFolder(entry.first)).entryList(QDir::Files);
         EXPECT_EQ(files.size(), entry.second) << entry.first;
-        for (const QString &file : files) {
-            const StreamFileDecode decoded
-                = DecodeStreamFile((AlarmFolder(entry.first) + QLatin1Char('/') + file).toStdString());
-            EXPECT_TRUE(decoded.Clean()) << file.toStdString() << ": " << decoded;
-        }
+        for (const QString &file : files)
+            EXPECT_TRUE(file.endsWith(endings.at(entry.first))) << file.toStdString();
     }
 }
 
