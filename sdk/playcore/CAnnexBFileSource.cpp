@@ -72,6 +72,7 @@ bool CAnnexBFileSource::ReadNext(MediaFrame &frame)
     frame.kind = FrameKind::Video;
     frame.codec = m_codec;
     frame.key = m_keys[m_cursor];
+    frame.recoveryPoint = false;
     frame.frameRate = 0;
     frame.sampleRate = 0;
     frame.infoKind = 0;

@@ -16,7 +16,55 @@ int H265Type(const uint8_t *header)
     return (header[0] >> 1) & 0x3F;
 }
 
+// Whether an H.264 SEI (header byte first, `size` bytes at most) holds a
+// recovery point: the messages' types and sizes, up to its trailing bits.
+bool HasRecoveryPoint(const uint8_t *nal, size_t size)
+{
+    size_t at = 1;
+    // A value of a message head: 255 for each FF byte, then the last byte.
+    const auto value = [&](size_t *out) {
+        *out = 0;
+        while (at < size && nal[at] == 0xFF) {
+            *out += 255;
+            ++at;
+        }
+        if (at >= size)
+            return false;
+        *out += nal[at++];
+        return true;
+    };
+    for (int message = 0; message < 8 && at < size; ++message) {
+        size_t type = 0;
+        size_t length = 0;
+        if (!value(&type) || !value(&length))
+            return false;
+        if (type == 6)
+            return true;
+        if (at + length >= size || nal[at + length] == 0x80)
+            return false;
+        at += length;
+    }
+    return false;
+}
+
 } // namespace
+
+FrameCodec CAnnexBSplitter::TurnedCodec(const uint8_t *header) const
+{
+    // An H.265 parameter set reads 40 01, 42 01 or 44 01, which no H.264
+    // stream of a camera carries; an H.264 SPS or PPS (with its reference
+    // mark) is no unit of an H.265 stream's base layer.
+    if (m_codec == FrameCodec::H264)
+        return (header[0] == 0x40 || header[0] == 0x42 || header[0] == 0x44) && header[1] == 0x01 ? FrameCodec::H265
+                                                                                                  : FrameCodec::Unknown;
+    if (m_codec == FrameCodec::H265) {
+        const int type = H264Type(header);
+        const bool set = (type == 7 || type == 8) && (header[0] & 0x60) != 0;
+        const bool baseLayer = (header[0] & 0x01) == 0 && (header[1] >> 3) == 0;
+        return set && !baseLayer ? FrameCodec::H264 : FrameCodec::Unknown;
+    }
+    return FrameCodec::Unknown;
+}
 
 FrameCodec CAnnexBSplitter::DetectCodec(const uint8_t *header)
 {
@@ -62,6 +110,7 @@ void CAnnexBSplitter::Reset()
     m_offsetBase = 0;
     m_unitHasSlice = false;
     m_unitKey = false;
+    m_unitRecovery = false;
     m_started = false;
     m_flushing = false;
     m_codec = FrameCodec::Unknown;
@@ -94,9 +143,11 @@ size_t CAnnexBSplitter::FindStartCode(size_t from) const
     return size;
 }
 
-CAnnexBSplitter::NalClass CAnnexBSplitter::Classify(const uint8_t *nal, size_t available, bool &key) const
+CAnnexBSplitter::NalClass CAnnexBSplitter::Classify(
+    const uint8_t *nal, size_t available, bool &key, bool &recovery) const
 {
     key = false;
+    recovery = false;
     if (m_codec == FrameCodec::H264) {
         const int type = H264Type(nal);
         if (type >= 1 && type <= 5) {
@@ -104,6 +155,8 @@ CAnnexBSplitter::NalClass CAnnexBSplitter::Classify(const uint8_t *nal, size_t a
             // first_mb_in_slice is ue(v); it is 0 exactly when its first bit is 1.
             return (available < 2 || (nal[1] & 0x80)) ? NalFirstSlice : NalSlice;
         }
+        if (type == 6)
+            recovery = HasRecoveryPoint(nal, available);
         if (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))
             return NalStartsUnit;
         return NalOther;
@@ -149,9 +202,11 @@ bool CAnnexBSplitter::Next(Unit &unit)
             // A zero byte right before 00 00 01 is part of a four-byte start code.
             m_begin = (at > m_begin && m_buffer[at - 1] == 0) ? at - 1 : at;
             bool key = false;
-            const NalClass first = Classify(m_buffer.data() + at + 3, size - at - 3, key);
+            bool recovery = false;
+            const NalClass first = Classify(m_buffer.data() + at + 3, size - at - 3, key, recovery);
             m_unitHasSlice = first == NalFirstSlice || first == NalSlice;
             m_unitKey = key;
+            m_unitRecovery = recovery;
             m_scan = at + 3;
             break;
         }
@@ -162,14 +217,8 @@ bool CAnnexBSplitter::Next(Unit &unit)
         const size_t need = m_codec == FrameCodec::H265 ? 6 : 5; // start code, header, one slice byte
         if (at >= size || at + need > size) {
             if (m_flushing && m_unitHasSlice) {
-                unit.data = m_buffer.data() + m_begin;
-                unit.size = size - m_begin;
-                unit.key = m_unitKey;
-                unit.offset = m_offsetBase + m_begin;
-                m_begin = size;
+                TakeUnit(unit, size);
                 m_scan = size;
-                m_unitHasSlice = false;
-                m_unitKey = false;
                 m_flushing = false;
                 m_started = false;
                 return true;
@@ -179,23 +228,53 @@ bool CAnnexBSplitter::Next(Unit &unit)
         }
         // A zero byte right before 00 00 01 belongs to the next start code.
         const size_t nalStart = (at > m_scan && m_buffer[at - 1] == 0) ? at - 1 : at;
-        bool key = false;
-        const NalClass cls = Classify(m_buffer.data() + at + 3, size - at - 3, key);
         m_scan = at + 3;
-        if (m_unitHasSlice && (cls == NalStartsUnit || cls == NalFirstSlice)) {
-            unit.data = m_buffer.data() + m_begin;
-            unit.size = nalStart - m_begin;
-            unit.key = m_unitKey;
-            unit.offset = m_offsetBase + m_begin;
+        // A parameter set of the other codec turns the stream (a camera whose
+        // encoding changed): the unit before it is the old codec's last, what
+        // came after that picture without one goes.
+        const FrameCodec turned = TurnedCodec(m_buffer.data() + at + 3);
+        if (turned != FrameCodec::Unknown) {
+            const bool complete = m_unitHasSlice;
+            if (complete)
+                TakeUnit(unit, nalStart);
             m_begin = nalStart;
+            m_codec = turned;
+            m_unitHasSlice = false;
+            m_unitKey = false;
+            m_unitRecovery = false;
+            if (complete)
+                return true;
+            continue;
+        }
+        bool key = false;
+        bool recovery = false;
+        const NalClass cls = Classify(m_buffer.data() + at + 3, size - at - 3, key, recovery);
+        if (m_unitHasSlice && (cls == NalStartsUnit || cls == NalFirstSlice)) {
+            TakeUnit(unit, nalStart);
             m_unitHasSlice = cls == NalFirstSlice;
             m_unitKey = key;
+            m_unitRecovery = recovery;
             return true;
         }
         if (cls == NalFirstSlice || cls == NalSlice)
             m_unitHasSlice = true;
         m_unitKey = m_unitKey || key;
+        m_unitRecovery = m_unitRecovery || recovery;
     }
+}
+
+void CAnnexBSplitter::TakeUnit(Unit &unit, size_t end)
+{
+    unit.data = m_buffer.data() + m_begin;
+    unit.size = end - m_begin;
+    unit.key = m_unitKey;
+    unit.recovery = m_unitRecovery && !m_unitKey;
+    unit.codec = m_codec;
+    unit.offset = m_offsetBase + m_begin;
+    m_begin = end;
+    m_unitHasSlice = false;
+    m_unitKey = false;
+    m_unitRecovery = false;
 }
 
 } // namespace playcore

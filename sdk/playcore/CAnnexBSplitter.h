@@ -2,7 +2,8 @@
 // 00 00 01 or 00 00 00 01 start codes) into access units, one picture each,
 // as the vendor players' stream inputs and raw ".h264" files carry them.
 //
-// The codec is recognised from the first NAL unit header. An access unit is
+// The codec is recognised from the first NAL unit header; a parameter set of
+// the other codec later turns the stream to it (each unit names its codec). An access unit is
 // complete when the next one begins (an access unit delimiter, parameter sets
 // or SEI after a picture's slices, or the first slice of the next picture),
 // so the last picture of a stream waits until Flush(). Bytes before the first
@@ -27,6 +28,10 @@ public:
         const uint8_t *data = nullptr; // start code first
         size_t size = 0;
         bool key = false; // holds an IDR / IRAP picture
+        // H.264: holds a recovery point (and no IDR picture), where a stream
+        // without IDR pictures may be joined.
+        bool recovery = false;
+        FrameCodec codec = FrameCodec::Unknown;
         uint64_t offset = 0; // stream offset of its first byte
     };
 
@@ -57,7 +62,12 @@ private:
         NalSlice, // another slice of the same picture
     };
 
-    NalClass Classify(const uint8_t *nal, size_t available, bool &key) const;
+    NalClass Classify(const uint8_t *nal, size_t available, bool &key, bool &recovery) const;
+    // The codec a NAL unit header (two bytes) of a parameter set turns the
+    // stream to; Unknown when it does not.
+    FrameCodec TurnedCodec(const uint8_t *header) const;
+    // The open unit, up to `end`, into `unit`; the next one begins there.
+    void TakeUnit(Unit &unit, size_t end);
     size_t FindStartCode(size_t from) const;
     void Compact();
 
@@ -67,6 +77,7 @@ private:
     uint64_t m_offsetBase = 0; // stream offset of m_buffer[0]
     bool m_unitHasSlice = false;
     bool m_unitKey = false;
+    bool m_unitRecovery = false;
     bool m_started = false; // the first start code was found
     bool m_flushing = false;
     FrameCodec m_codec = FrameCodec::Unknown;

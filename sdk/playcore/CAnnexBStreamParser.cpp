@@ -6,13 +6,15 @@ bool CAnnexBStreamParser::Next(MediaFrame &frame)
 {
     CAnnexBSplitter::Unit unit;
     while (m_splitter.Next(unit)) {
-        if (unit.key)
+        // A recovery point joins a stream without IDR pictures.
+        if (unit.key || unit.recovery)
             m_seenKey = true;
         if (!m_seenKey)
             continue;
         frame.kind = FrameKind::Video;
-        frame.codec = m_splitter.Codec();
+        frame.codec = unit.codec;
         frame.key = unit.key;
+        frame.recoveryPoint = unit.recovery;
         frame.frameRate = 0;
         frame.sampleRate = 0;
         frame.infoKind = 0;

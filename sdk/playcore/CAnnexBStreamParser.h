@@ -1,6 +1,6 @@
 // Stream parser for bare H.264 / H.265 elementary streams: one video frame
 // per access unit, keyed on IDR / IRAP pictures; nothing before the first key
-// frame. The stream carries no frame rate or time.
+// frame or H.264 recovery point. The stream carries no frame rate or time.
 #pragma once
 
 #include "CAnnexBSplitter.h"

@@ -130,6 +130,7 @@ bool CAvFileSource::ReadNext(MediaFrame &frame)
             frame.kind = FrameKind::Video;
             frame.codec = m_videoCodec;
             frame.key = key;
+            frame.recoveryPoint = false;
             frame.frameRate = m_frameRate;
             frame.wallTime = -1;
             frame.index = m_nextVideo++;

@@ -103,6 +103,8 @@ bool CAviMuxer::Start(const MediaFrame &key)
         return false;
     video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     video->codecpar->codec_id = key.codec == FrameCodec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    if (key.codec == FrameCodec::H265)
+        video->codecpar->codec_tag = MKTAG('H', 'E', 'V', 'C');
     video->codecpar->width = width;
     video->codecpar->height = height;
     video->time_base = AVRational { 1, m_frameRate };
@@ -154,15 +156,21 @@ bool CAviMuxer::WriteVideo(const MediaFrame &frame)
     if (frame.codec != FrameCodec::H264 && frame.codec != FrameCodec::H265)
         return true;
     if (!m_started) {
-        if (!frame.key)
+        // A stream without IDR pictures begins at a recovery point that
+        // brings its parameter sets.
+        int width = 0;
+        int height = 0;
+        int rate = 0;
+        if (!frame.key && !(frame.recoveryPoint && ProbeSize(frame, width, height, rate)))
             return true;
         if (!Start(frame)) {
             m_failed = true;
             return false;
         }
     }
-    const bool written
-        = WritePacket(0, frame.Data(), frame.Size(), m_videoCount, 1, frame.key, AVRational { 1, m_frameRate });
+    // Recovery points are where the file can be joined, as key frames are.
+    const bool written = WritePacket(0, frame.Data(), frame.Size(), m_videoCount, 1, frame.key || frame.recoveryPoint,
+        AVRational { 1, m_frameRate });
     ++m_videoCount;
     // A second of pictures goes to the system at once: a program killed
     // while it records loses no more than that. A write the system refuses

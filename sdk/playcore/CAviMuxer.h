@@ -1,7 +1,8 @@
 // Writes an AVI file through libavformat: one H.264 or H.265 video stream
 // (Annex B, as the streams carry it) and, when asked for, one G.711 A-law
-// audio stream. The file starts at the first key frame; the picture size is
-// read from that frame's parameter sets. Used by the players' own recording
+// audio stream. The file starts at the first key frame (or H.264 recovery
+// point of a stream without IDR pictures); the picture size is read from
+// that frame's parameter sets. Used by the players' own recording
 // and by the conversion of stream files.
 #pragma once
 
@@ -27,7 +28,8 @@ public:
 
     // Creates the file; the AVI header follows with the first key frame.
     bool Open(const std::string &path, bool withAudio);
-    // Video before the first key frame is skipped (true); false on a write error.
+    // Video before the first key frame (or recovery point with its parameter
+    // sets) is skipped (true); false on a write error.
     bool WriteVideo(const MediaFrame &frame);
     // Audio before the first key frame is skipped; other G.711 or PCM is turned into A-law.
     bool WriteAudio(const MediaFrame &frame);

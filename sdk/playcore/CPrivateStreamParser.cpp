@@ -28,6 +28,7 @@ bool CPrivateStreamParser::ToMediaFrame(const CPrivateFrameSplitter::Frame &in, 
     frame.infoKind = 0;
     frame.sampleRate = 0;
     frame.key = false;
+    frame.recoveryPoint = false;
     frame.width = 0;
     frame.height = 0;
     switch (head.kind) {

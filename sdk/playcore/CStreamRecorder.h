@@ -1,6 +1,7 @@
 // A player's own recording of the stream it is fed: a path ending in ".avi"
 // (any case) becomes an AVI file written frame by frame from the first key
-// frame on; any other path gets the input byte for byte.
+// frame (or recovery point of a stream without IDR pictures) on; any other
+// path gets the input byte for byte.
 //
 // Not thread-safe: the port serialises it under its record lock.
 #pragma once

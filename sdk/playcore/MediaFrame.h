@@ -32,6 +32,9 @@ struct MediaFrame
     FrameKind kind = FrameKind::Video;
     FrameCodec codec = FrameCodec::Unknown;
     bool key = false; // video: decoding can start here
+    // Video, H.264: a recovery point (no IDR picture), where a stream without
+    // IDR pictures may be joined; its pictures are whole some frames later.
+    bool recoveryPoint = false;
     int frameRate = 0; // video: frames per second; 0 unknown
     int sampleRate = 0; // audio
     int infoKind = 0; // information frames: 4 fisheye, 8 display rectangles

@@ -228,6 +228,27 @@ std::string OtherCodecPath(const char *path, const char *extension)
     return next.size() < size_t(CDecodeChannel::kPathSize) ? next : std::string();
 }
 
+// A file of the folder of `path`, named by the time now as recordings are
+// ("yyyyMMddhhmmsszzz"), with its ending; a later millisecond where that
+// file exists. Empty when it would not fit.
+std::string TimeNamedPath(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    const std::string ending
+        = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : path.substr(dot);
+    QDateTime time = QDateTime::currentDateTime();
+    std::string next;
+    struct stat info = {};
+    for (int tries = 0; tries < 100; ++tries, time = time.addMSecs(1)) {
+        next = folder + time.toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() + ending;
+        if (next != path && ::stat(next.c_str(), &info) != 0)
+            break;
+    }
+    return next.size() < size_t(CDecodeChannel::kPathSize) ? next : std::string();
+}
+
 void CopyPath(char *to, const char *from)
 {
     const size_t length = std::min(std::strlen(from), size_t(CDecodeChannel::kPathSize - 1));
@@ -649,7 +670,7 @@ bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, i
         // A roll of the player's own recording waits for a key frame: the
         // frames before it are the old file's, the key frame begins the new
         // one (the player takes each frame as soon as it is whole).
-        const int key = extended == 0 && data && length > 0 && DataRollPending() ? FindPrivateKey(data, length) : -1;
+        const int key = extended == 0 && data && length > 0 ? DataRollKey(data, length) : -1;
         if (extended != 0) {
             ok = PLIMSOR_InputDataEx(port, data, a, b) != 0;
         } else if (key < 0) {
@@ -719,6 +740,10 @@ CDecodeSoftChannel::RecordStart CDecodeSoftChannel::ReadRecordStart(const unsign
     found.start = m_recordStart.Read(data, length, whole, NowMs());
     found.codecChanged = m_recordStart.CodecChanged();
     found.codec = m_recordStart.StreamCodec();
+    // Vendor 3's player's own AVI recording goes on into a new file at the
+    // new codec's first key picture.
+    if (found.codecChanged && RouteOf(m_playerType) == Route::DhPlay && RollDataRecordAtCodec())
+        dataRoll = true;
     // Where the unit ends matters to a roll of the player's own recording only.
     if (found.start.offset >= 0 && dataRoll)
         found.unitEnd = m_recordStart.UnitEnd(data, length, found.start.offset);
@@ -1371,6 +1396,43 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     }
 }
 
+bool CDecodeSoftChannel::RollDataRecordAtCodec()
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (m_dataRecordPath.empty() || m_dataRollFailed)
+        return false;
+    if (m_rollPath[kDataRecord].empty())
+        m_rollPath[kDataRecord] = TimeNamedPath(m_dataRecordPath);
+    return !m_rollPath[kDataRecord].empty();
+}
+
+int CDecodeSoftChannel::DataRollKey(const unsigned char *data, int length)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        if (m_dataRecordPath.empty())
+            return -1;
+    }
+    const int key = FindPrivateKey(data, length);
+    if (key < 0)
+        return -1;
+    // The key frame's encode type: one that differs from the last key
+    // frame's (a camera whose encoding changed) begins a new file, which the
+    // player's AVI of the old codec could not hold.
+    const int encode = key + 4 < length ? data[key + 4] & 0x0F : -1;
+    bool turned = false;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        turned = encode >= 0 && m_dataRecordEncode >= 0 && encode != m_dataRecordEncode;
+        if (encode >= 0)
+            m_dataRecordEncode = encode;
+    }
+    if (turned)
+        RollDataRecordAtCodec();
+    QMutexLocker lock(&m_recordMutex);
+    return m_rollPath[kDataRecord].empty() ? -1 : key;
+}
+
 bool CDecodeSoftChannel::DataRollPending()
 {
     const Route route = RouteOf(m_playerType);
@@ -1424,6 +1486,7 @@ void CDecodeSoftChannel::KeepDataRecordPath(const char *path)
     const bool known = FileIdentity(path, &device, &inode);
     QMutexLocker lock(&m_recordMutex);
     m_dataRecordPath = path;
+    m_dataRecordEncode = -1;
     m_dataRecordKnown = known;
     m_dataRecordDevice = device;
     m_dataRecordInode = inode;

@@ -196,6 +196,13 @@ private:
     bool DataRecordGone();
     // Whether the player's own recording (maker's and vendor 3's) has a roll pending.
     bool DataRollPending();
+    // Where the maker's player's own recording rolls over in a block: its
+    // key frame's head while a roll is pending (a key frame of another
+    // encode type than the last asks for one); -1 for none.
+    int DataRollKey(const unsigned char *data, int length);
+    // The player's own recording goes on into a new file, named by the time,
+    // at the next key picture (the stream turned codec); false when none runs.
+    bool RollDataRecordAtCodec();
     // The player's own recording goes on into the file of its pending roll.
     void SwitchDataRecord();
     // Stops the port and removes the callbacks that point at this channel.
@@ -238,6 +245,9 @@ private:
     // and which file it was when the player made it.
     std::string m_dataRecordPath;
     bool m_dataRecordKnown = false;
+    // The encode type of the last key frame the maker's player's own
+    // recording took (-1 none yet).
+    int m_dataRecordEncode = -1;
     uint64_t m_dataRecordDevice = 0;
     uint64_t m_dataRecordInode = 0;
     // Where the bare stream's files may begin; the stream thread reads

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -814,4 +815,82 @@ TEST(PrivateHead, AviWriterReadsBackEveryWidth)
         EXPECT_EQ(AviU32(b, 68), uint32_t(height)) << width;
         EXPECT_EQ(AviU32(b, 132), 25000u) << width;
     }
+}
+
+// The players' own AVI recordings (the maker's and the third vendor's) where
+// the camera turns its stream to H.265 mid-recording: the recording goes on
+// in a new AVI file, named by the time as recordings are, from the new
+// codec's first key picture, so each file decodes whole and the two hold
+// every picture from the recording's first key picture on.
+TEST_F(RecordChannel, APlayersOwnRecordingGoesOnInANewFileWhereTheStreamTurnsCodec)
+{
+    const TestStream &maker264 = Stream(CSimVideoEncoder::CodecH264);
+    const TestStream &maker265 = Stream(CSimVideoEncoder::CodecH265);
+    if (maker265.frames.empty())
+        GTEST_SKIP() << "no H.265 encoder";
+    const std::vector<Bytes> units264 = maker264.AnnexBUnits();
+    const std::vector<Bytes> units265 = maker265.AnnexBUnits();
+    const std::vector<size_t> at264 = PictureFrames(maker264);
+    const std::vector<size_t> at265 = PictureFrames(maker265);
+    int port = 700;
+    for (const int family : { 0, 3 }) {
+        SCOPED_TRACE(family);
+        const QString folder = QString::fromStdString(Path(("own-" + std::to_string(family)).c_str()));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string first = (folder + QStringLiteral("/20260102030405000.avi")).toStdString();
+        CDecodeSoftChannel channel(port++);
+        ASSERT_TRUE(channel.open(0, family, 1));
+        const auto feed = [&](bool h265, size_t from, size_t to) {
+            if (family == 0)
+                Feed(channel, h265 ? maker265 : maker264, (h265 ? at265 : at264)[from], (h265 ? at265 : at264)[to]);
+            else
+                FeedUnits(channel, h265 ? units265 : units264, from, to);
+        };
+        // Joined in the middle of a group of pictures (key pictures at 0,
+        // 10, 20 and 30), turned in the middle of another.
+        feed(false, 0, 3);
+        ASSERT_TRUE(channel.StartDataRecord(1, first.c_str(), 0));
+        feed(false, 3, 17);
+        feed(true, 0, 20);
+        EXPECT_TRUE(channel.StopDataRecord(1));
+        channel.CloseStream(0);
+
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+        const std::string second = (folder + QLatin1Char('/') + files[1]).toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.avi$")).match(files[1]).hasMatch()) << second;
+        const StreamFileDecode old = DecodeStreamFile(first);
+        EXPECT_TRUE(old.Clean()) << old;
+        EXPECT_EQ(old.packets, 7);
+        const StreamFileDecode turned = DecodeStreamFile(second);
+        EXPECT_TRUE(turned.Clean()) << turned;
+        // Vendor 3's player keeps the last picture until the next begins,
+        // which never comes for the last file.
+        EXPECT_EQ(turned.packets, family == 3 ? 19 : 20);
+    }
+}
+
+// The third vendor's player records its own AVI file of a stream without IDR
+// pictures (one joined after its first): from the stream's next recovery
+// point, which brings its parameter sets, without an error; its pictures
+// are whole once the refresh that begins there has gone round.
+TEST_F(RecordChannel, AThirdVendorPlayersRecordingBeginsAtARecoveryPointOfAStreamWithoutIdrPictures)
+{
+    const std::vector<Bytes> &noIdr = Units(CSimVideoEncoder::CodecH264, false);
+    ASSERT_EQ(noIdr.size(), 40u);
+    const std::string path = Path("recovery.avi");
+    CDecodeSoftChannel channel(710);
+    ASSERT_TRUE(channel.open(0, 3, 1));
+    // Recovery points at 10, 20 and 30.
+    FeedUnits(channel, noIdr, 3, 5);
+    ASSERT_TRUE(channel.StartDataRecord(1, path.c_str(), 0));
+    FeedUnits(channel, noIdr, 5, 40);
+    EXPECT_TRUE(channel.StopDataRecord(1));
+    channel.CloseStream(0);
+    const StreamFileDecode decoded = DecodeStreamFile(path);
+    EXPECT_TRUE(decoded.opened) << decoded;
+    // The last unit stays in the player until the next begins.
+    EXPECT_EQ(decoded.packets, 29) << decoded;
+    EXPECT_GT(decoded.pictures, 0) << decoded;
+    EXPECT_EQ(decoded.errors, 0) << decoded;
 }
