@@ -745,7 +745,7 @@ bool CRealPlaySession::isAlarmRecording()
 }
 
 bool CRealPlaySession::makeRecordDir(
-    int, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime)
+    int, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime, QString *path)
 {
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return false;
@@ -755,9 +755,18 @@ bool CRealPlaySession::makeRecordDir(
     QString name = fileName;
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     Tesra_DeviceInfo device {};
-    if (dot > 0 && name.mid(dot + 1).compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0
-        && ISessionHost::Current()->GetDevice(m_deviceId, &device))
+    const bool known = ISessionHost::Current()->GetDevice(m_deviceId, &device);
+    if (dot > 0 && name.mid(dot + 1).compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0 && known)
         name = name.left(dot + 1) + RecordEnding(RECORD_ALARM, device.Vendor);
+    // A second alarm of that start and type (asked for another window, or
+    // again after its stop) would write over the first one's file: it gets a
+    // name of its own.
+    const QString channelFolder
+        = recordChannelFolder(storagePath(folder), QString(), m_channel, known ? DeviceName(device) : QString());
+    const QString place = uniqueFilePath(channelFolder + QLatin1Char('/') + name);
+    name = place.mid(place.lastIndexOf(QLatin1Char('/')) + 1);
+    if (path)
+        *path = place;
     const bool result = StartKind(RECORD_ALARM, folder, QString(), name, SessionRecordState::ORIGIN_DEVICE_ALARM);
     if (result) {
         m_records[RECORD_ALARM].startTime = startTime;

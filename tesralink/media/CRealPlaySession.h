@@ -129,7 +129,11 @@ public:
     bool isAlarmRecording();
     // Device-alarm recording into "<folder>/Ch<channel + 1>_<device name>/<fileName>"
     // with the given start and end; runs in the alarm kind (origin device alarm).
-    bool makeRecordDir(int value, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime);
+    // The name ends as the family's recordings do, and takes "_1", "_2", ...
+    // before its ending where a file of it is there already; `path` gets the
+    // file's path.
+    bool makeRecordDir(int value, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime,
+        QString *path = nullptr);
     bool StopDevAlarmRecord();
 
     bool StartChannelDataRecord(int value, const QString &rootPath, const QString &fileName, int value2, int value3);

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -1686,24 +1685,14 @@ int CMonitorMdl::StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMs
             message, TESRA_CLIENT_ERROR_RECORD_WRITE, QStringLiteral("no alarm record folder is set"), QString());
         return -1;
     }
-    QString fileName
+    const QString fileName
         = safeFileName(QStringLiteral("%1_%2.avi")
                            .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
                                AlarmTypeName(request.alarmType)));
-    // A second alarm of that start and type (asked for another window, or
-    // again after its stop) would write over the first one's file: it gets a
-    // name of its own.
-    QString place = folder;
-    const auto devices = CDeviceInfoManager::Peek();
-    if (const DeviceInfoPtr device = devices ? devices->getDeviceById(request.device) : nullptr) {
-        const QString name = QString::fromLocal8Bit(device->Name, int(strnlen(device->Name, sizeof(device->Name))));
-        place = recordChannelFolder(folder, QString(), request.channel, name);
-        fileName = QFileInfo(uniqueFilePath(place + QLatin1Char('/') + fileName)).fileName();
-    }
-    if (!session.makeRecordDir(0, folder, fileName, start, end)) {
+    QString path;
+    if (!session.makeRecordDir(0, folder, fileName, start, end, &path)) {
         FailDevAlarmRecord(message, TESRA_CLIENT_ERROR_RECORD_WRITE,
-            QStringLiteral("its file could not be made (its folder cannot be written?)"),
-            place + QLatin1Char('/') + fileName);
+            QStringLiteral("its file could not be made (its folder cannot be written?)"), path);
         return -1;
     }
     // The record watch ends it, told, when its file cannot be written (a

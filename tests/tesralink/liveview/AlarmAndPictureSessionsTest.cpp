@@ -516,43 +516,48 @@ TEST_P(AlarmAndPictureSessions, ADeviceAlarmRecordingThatCannotStartIsToldAndLog
 }
 
 // Device-alarm recordings of one camera with one start and alarm type, in
-// either program: asked for two windows at once, and once more after both
+// either program, of the maker's camera (AVI files) and a Hikvision-like one
+// (stream files): asked for two windows at once, and once more after both
 // stopped. Each keeps a file of its own, whole and tagged, instead of writing
 // over the first one's.
 TEST_P(AlarmAndPictureSessions, DeviceAlarmRecordingsOfOneStartEachKeepTheirOwnFile)
 {
     ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
-    const int maker = AddAndLogIn(kMakerCamera, 0);
-    const QString folder = AlarmFolder(kMakerCamera);
     const int64_t begin = std::time(nullptr);
-    const auto record = [&](const std::vector<int> &wnds) {
-        int made = QDir(folder).entryList(QDir::Files).size();
-        for (int wnd : wnds) {
-            ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(maker, 0, 2, begin, begin + 10, wnd), 1);
-            ++made;
-            ASSERT_TRUE(PumpEvents(
-                [&] {
-                    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
-                    return files.size() == made && std::all_of(files.begin(), files.end(), [](const QFileInfo &file) {
-                        return file.size() > 20000;
-                    });
-                },
-                20s))
-                << wnd;
+    for (const auto &camera : { std::make_pair(kMakerCamera, 0), std::make_pair(kHikCamera, 2) }) {
+        const int place = camera.first;
+        SCOPED_TRACE(place);
+        const int device = AddAndLogIn(place, camera.second);
+        const QString folder = AlarmFolder(place);
+        const auto record = [&](const std::vector<int> &wnds) {
+            int made = QDir(folder).entryList(QDir::Files).size();
+            for (int wnd : wnds) {
+                ASSERT_EQ(Tesra_Client_StartDevAlarmRecord(device, 0, 2, begin, begin + 10, wnd), 1);
+                ++made;
+                ASSERT_TRUE(PumpEvents(
+                    [&] {
+                        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+                        return files.size() == made
+                            && std::all_of(files.begin(), files.end(),
+                                [](const QFileInfo &file) { return file.size() > 20000; });
+                    },
+                    20s))
+                    << wnd;
+            }
+            for (int wnd : wnds)
+                EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(device, 0, 2, wnd), 1);
+            EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(place) == 0; }, 10s));
+        };
+        ASSERT_NO_FATAL_FAILURE(record({ 20, 21 }));
+        ASSERT_NO_FATAL_FAILURE(record({ 20 }));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+        for (const QString &name : files) {
+            const QString path = folder + QLatin1Char('/') + name;
+            const StreamFileDecode decoded = DecodeStreamFile(path.toStdString());
+            EXPECT_TRUE(decoded.Clean()) << name.toStdString() << ": " << decoded;
+            EXPECT_TRUE(PumpEvents([&] { return QFileInfo::exists(RecordTag::PathOf(path)); })) << name.toStdString();
         }
-        for (int wnd : wnds)
-            EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(maker, 0, 2, wnd), 1);
-        EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(kMakerCamera) == 0; }, 10s));
-    };
-    ASSERT_NO_FATAL_FAILURE(record({ 20, 21 }));
-    ASSERT_NO_FATAL_FAILURE(record({ 20 }));
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
-    for (const QString &name : files) {
-        const QString path = folder + QLatin1Char('/') + name;
-        const StreamFileDecode decoded = DecodeStreamFile(path.toStdString());
-        EXPECT_TRUE(decoded.Clean()) << name.toStdString() << ": " << decoded;
-        EXPECT_TRUE(PumpEvents([&] { return QFileInfo::exists(RecordTag::PathOf(path)); })) << name.toStdString();
     }
 }
 
