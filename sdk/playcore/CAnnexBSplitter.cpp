@@ -1,5 +1,7 @@
 #include "CAnnexBSplitter.h"
 
+#include "platform/H264Sei.h"
+
 #include <cstring>
 
 namespace playcore {
@@ -14,37 +16,6 @@ int H264Type(const uint8_t *header)
 int H265Type(const uint8_t *header)
 {
     return (header[0] >> 1) & 0x3F;
-}
-
-// Whether an H.264 SEI (header byte first, `size` bytes at most) holds a
-// recovery point: the messages' types and sizes, up to its trailing bits.
-bool HasRecoveryPoint(const uint8_t *nal, size_t size)
-{
-    size_t at = 1;
-    // A value of a message head: 255 for each FF byte, then the last byte.
-    const auto value = [&](size_t *out) {
-        *out = 0;
-        while (at < size && nal[at] == 0xFF) {
-            *out += 255;
-            ++at;
-        }
-        if (at >= size)
-            return false;
-        *out += nal[at++];
-        return true;
-    };
-    for (int message = 0; message < 8 && at < size; ++message) {
-        size_t type = 0;
-        size_t length = 0;
-        if (!value(&type) || !value(&length))
-            return false;
-        if (type == 6)
-            return true;
-        if (at + length >= size || nal[at + length] == 0x80)
-            return false;
-        at += length;
-    }
-    return false;
 }
 
 } // namespace
@@ -156,7 +127,7 @@ CAnnexBSplitter::NalClass CAnnexBSplitter::Classify(
             return (available < 2 || (nal[1] & 0x80)) ? NalFirstSlice : NalSlice;
         }
         if (type == 6)
-            recovery = HasRecoveryPoint(nal, available);
+            recovery = h264SeiHasRecoveryPoint(nal, available);
         if (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))
             return NalStartsUnit;
         return NalOther;

@@ -1,5 +1,7 @@
 #include "CRecordStartFinder.h"
 
+#include "platform/H264Sei.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -95,38 +97,6 @@ private:
     int m_at = 0;
 };
 
-// Whether an H.264 SEI unit (header byte first) holds a recovery point.
-bool HasRecoveryPoint(const uint8_t *nal, int size)
-{
-    int at = 1;
-    // A value of the message head: 255 for each FF byte, then the last byte.
-    const auto value = [&](uint32_t *out) {
-        *out = 0;
-        while (at < size && nal[at] == 0xFF) {
-            *out += 255;
-            ++at;
-        }
-        if (at >= size)
-            return false;
-        *out += nal[at++];
-        return true;
-    };
-    // A few messages at most; each is a type, a size and its payload.
-    for (int message = 0; message < 8 && at < size; ++message) {
-        uint32_t type = 0;
-        uint32_t length = 0;
-        if (!value(&type) || !value(&length))
-            return false;
-        if (type == 6)
-            return true;
-        // The trailing bits of the SEI follow its last message.
-        if (at + int64_t(length) >= size || nal[at + int(length)] == 0x80)
-            return false;
-        at += int(length);
-    }
-    return false;
-}
-
 // An H.265 parameter set of the base layer: VPS, SPS or PPS header bytes.
 bool LooksLikeH265Set(const uint8_t *nal, int size)
 {
@@ -187,7 +157,7 @@ CRecordStartFinder::Nal CRecordStartFinder::ClassifyIn(
             return Nal::ParameterSet;
         }
         if (type == 6)
-            return HasRecoveryPoint(nal, size) ? Nal::RecoveryPoint : Nal::Leading;
+            return h264SeiHasRecoveryPoint(nal, size_t(size)) ? Nal::RecoveryPoint : Nal::Leading;
         // End of sequence, end of stream and filler close a unit.
         if (type >= 10 && type <= 12)
             return Nal::Trailing;
