@@ -538,8 +538,8 @@ TEST_P(AlarmAndPictureSessions, DeviceAlarmRecordingsOfOneStartEachKeepTheirOwnF
                     [&] {
                         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
                         return files.size() == made
-                            && std::all_of(files.begin(), files.end(),
-                                [](const QFileInfo &file) { return file.size() > 20000; });
+                            && std::all_of(
+                                files.begin(), files.end(), [](const QFileInfo &file) { return file.size() > 20000; });
                     },
                     20s))
                     << wnd;
